@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui_MainWindow.h"
+
+#include <QMainWindow>
+
+class zpvViewer;
+class zpvViewerScaleDlg;
+
+// The main window: joins the two panes, the shared renderer, image loading
+// and the scale dialog; every command ends by redrawing both panes.
+class zpvViewerWin : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit zpvViewerWin(QWidget *parent = nullptr);
+    ~zpvViewerWin() override;
+
+    zpvViewer *viewer() const { return pViewer; }
+
+public slots:
+    void openFileDialogue();
+    void showImageInfo();
+    void showTestImage();
+    void toggleViewMode();
+    void exitApp();
+    void showScaleDlg();
+    void updateScale(float fScale, float fThreshold);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void renderBothPanes();
+
+    Ui::MainWindow ui;
+    zpvViewerScaleDlg *pScaleDlg = nullptr;
+    zpvViewer *pViewer = nullptr;
+    int nLastX = 0;
+    int nLastY = 0;
+    bool bDragging = false;
+    bool bContinuousView = false;
+};

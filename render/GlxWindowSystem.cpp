@@ -1,0 +1,394 @@
+#include "GlWindowSystem.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace glws {
+
+struct Drawable {
+    Window window = 0;
+    Colormap colormap = 0;
+    GLXFBConfig config = nullptr;
+    DrawableFacts facts;
+    std::function<void()> onExpose;
+};
+
+struct Context {
+    GLXContext handle = nullptr;
+    // Contexts created sharing with one another carry the same group.
+    std::shared_ptr<int> shareGroup = std::make_shared<int>(0);
+};
+
+namespace {
+
+using SwapIntervalExt = void (*)(Display *, GLXDrawable, int);
+using SwapIntervalMesa = int (*)(unsigned int);
+using GetSwapIntervalMesa = int (*)();
+
+struct Extensions {
+    SwapIntervalExt swapIntervalExt = nullptr;
+    SwapIntervalMesa swapIntervalMesa = nullptr;
+    GetSwapIntervalMesa getSwapIntervalMesa = nullptr;
+    bool queryDrawableInterval = false;
+};
+Extensions extensions;
+
+Display *display()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+// Xlib reports protocol errors through one process-wide handler; while a
+// window or context is being made, an error means "this did not work", not
+// "abort the program".
+class XErrorTrap {
+public:
+    explicit XErrorTrap(Display *dpy) : dpy_(dpy)
+    {
+        XSync(dpy_, False);
+        caught_ = false;
+        previous_ = XSetErrorHandler(&XErrorTrap::handler);
+    }
+    ~XErrorTrap() { XSetErrorHandler(previous_); }
+    XErrorTrap(const XErrorTrap &) = delete;
+    XErrorTrap &operator=(const XErrorTrap &) = delete;
+
+    bool failed()
+    {
+        XSync(dpy_, False);
+        return caught_;
+    }
+
+private:
+    static int handler(Display *, XErrorEvent *)
+    {
+        caught_ = true;
+        return 0;
+    }
+    static inline bool caught_ = false;
+    Display *dpy_;
+    int (*previous_)(Display *, XErrorEvent *);
+};
+
+// Exposures of our child windows arrive on the toolkit's connection, which
+// knows nothing of those windows; this filter hands them to their surface.
+class ExposeFilter : public QAbstractNativeEventFilter {
+public:
+    static ExposeFilter &instance()
+    {
+        static ExposeFilter *filter = [] {
+            auto *f = new ExposeFilter;
+            QCoreApplication::instance()->installNativeEventFilter(f);
+            return f;
+        }();
+        return *filter;
+    }
+    void watch(Window window, Drawable *drawable) { drawables_[window] = drawable; }
+    void forget(Window window) { drawables_.erase(window); }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_EXPOSE)
+            return false;
+        const auto *expose = reinterpret_cast<const xcb_expose_event_t *>(event);
+        const auto found = drawables_.find(expose->window);
+        if (found == drawables_.end())
+            return false;
+        // Only the last of a run of exposures redraws: the whole window is drawn anyway.
+        if (expose->count == 0 && found->second->onExpose)
+            found->second->onExpose();
+        return true;
+    }
+
+private:
+    std::map<Window, Drawable *> drawables_;
+};
+
+bool hasExtension(Display *dpy, const char *name)
+{
+    const char *list = glXQueryExtensionsString(dpy, DefaultScreen(dpy));
+    if (!list)
+        return false;
+    const std::size_t length = std::strlen(name);
+    for (const char *p = list; (p = std::strstr(p, name)) != nullptr; p += length) {
+        const bool startsWord = p == list || p[-1] == ' ';
+        const bool endsWord = p[length] == ' ' || p[length] == '\0';
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
+template <typename Fn>
+Fn lookUp(const char *name)
+{
+    return reinterpret_cast<Fn>(glXGetProcAddressARB(reinterpret_cast<const GLubyte *>(name)));
+}
+
+int attribute(Display *dpy, GLXFBConfig config, int name)
+{
+    int value = 0;
+    glXGetFBConfigAttrib(dpy, config, name, &value);
+    return value;
+}
+
+FramebufferTraits traitsOf(Display *dpy, GLXFBConfig config, XVisualInfo *visual)
+{
+    FramebufferTraits t;
+    t.rgba = attribute(dpy, config, GLX_RENDER_TYPE) & GLX_RGBA_BIT;
+    t.drawsToWindow = attribute(dpy, config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT;
+    t.hasVisual = visual != nullptr && attribute(dpy, config, GLX_X_RENDERABLE);
+    t.doubleBuffer = attribute(dpy, config, GLX_DOUBLEBUFFER);
+    t.slow = attribute(dpy, config, GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG;
+    t.redBits = attribute(dpy, config, GLX_RED_SIZE);
+    t.greenBits = attribute(dpy, config, GLX_GREEN_SIZE);
+    t.blueBits = attribute(dpy, config, GLX_BLUE_SIZE);
+    t.alphaBits = attribute(dpy, config, GLX_ALPHA_SIZE);
+    t.depthBits = attribute(dpy, config, GLX_DEPTH_SIZE);
+    t.stencilBits = attribute(dpy, config, GLX_STENCIL_SIZE);
+    t.accumBits = attribute(dpy, config, GLX_ACCUM_RED_SIZE) + attribute(dpy, config, GLX_ACCUM_GREEN_SIZE)
+                + attribute(dpy, config, GLX_ACCUM_BLUE_SIZE) + attribute(dpy, config, GLX_ACCUM_ALPHA_SIZE);
+    t.samples = attribute(dpy, config, GLX_SAMPLES);
+    t.visualDepth = visual ? visual->depth : 0;
+    return t;
+}
+
+GLXFBConfig chooseConfig(Display *dpy, const PixelFormatRequest &request, FramebufferTraits &chosen)
+{
+    int count = 0;
+    GLXFBConfig *configs = glXGetFBConfigs(dpy, DefaultScreen(dpy), &count);
+    if (!configs)
+        return nullptr;
+    std::vector<FramebufferTraits> traits;
+    traits.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        XVisualInfo *visual = glXGetVisualFromFBConfig(dpy, configs[i]);
+        traits.push_back(traitsOf(dpy, configs[i], visual));
+        if (visual)
+            XFree(visual);
+    }
+    const int index = chooseFramebuffer(traits, request);
+    GLXFBConfig config = index >= 0 ? configs[index] : nullptr;
+    if (index >= 0)
+        chosen = traits[index];
+    XFree(configs);
+    return config;
+}
+
+} // namespace
+
+bool loadExtensions()
+{
+    Display *dpy = display();
+    int major = 0;
+    int minor = 0;
+    if (!dpy || !glXQueryVersion(dpy, &major, &minor) || major < 1 || (major == 1 && minor < 3)) {
+        extensions = Extensions();
+        return false;
+    }
+    extensions.swapIntervalExt = hasExtension(dpy, "GLX_EXT_swap_control")
+        ? lookUp<SwapIntervalExt>("glXSwapIntervalEXT") : nullptr;
+    extensions.queryDrawableInterval = extensions.swapIntervalExt != nullptr;
+    const bool mesa = hasExtension(dpy, "GLX_MESA_swap_control");
+    extensions.swapIntervalMesa = mesa ? lookUp<SwapIntervalMesa>("glXSwapIntervalMESA") : nullptr;
+    extensions.getSwapIntervalMesa = mesa ? lookUp<GetSwapIntervalMesa>("glXGetSwapIntervalMESA") : nullptr;
+    return true;
+}
+
+Drawable *createDrawable(std::uintptr_t parentWindow, const PixelFormatRequest &request,
+                         int width, int height, std::function<void()> onExpose)
+{
+    Display *dpy = display();
+    if (!dpy || !parentWindow)
+        return nullptr;
+    auto drawable = std::make_unique<Drawable>();
+    drawable->config = chooseConfig(dpy, request, drawable->facts.traits);
+    if (!drawable->config)
+        return nullptr;
+    XVisualInfo *visual = glXGetVisualFromFBConfig(dpy, drawable->config);
+    if (!visual)
+        return nullptr;
+
+    XErrorTrap trap(dpy);
+    drawable->colormap = XCreateColormap(dpy, parentWindow, visual->visual, AllocNone);
+    XSetWindowAttributes attributes{};
+    attributes.colormap = drawable->colormap;
+    attributes.border_pixel = 0;          // required when the depth differs from the parent's
+    attributes.background_pixmap = None;  // GL draws every pixel; no flash of a cleared background
+    // Pointer events are deliberately not selected: they propagate to the
+    // toolkit's window underneath, so the panes stay transparent to the mouse.
+    attributes.event_mask = ExposureMask;
+    drawable->window = XCreateWindow(dpy, parentWindow, 0, 0, std::max(width, 1), std::max(height, 1), 0,
+                                     visual->depth, InputOutput, visual->visual,
+                                     CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
+    drawable->facts.visualId = visual->visualid;
+    drawable->facts.visualDepth = visual->depth;
+    drawable->facts.configId = attribute(dpy, drawable->config, GLX_FBCONFIG_ID);
+    XFree(visual);
+    if (trap.failed() || !drawable->window) {
+        if (drawable->window)
+            XDestroyWindow(dpy, drawable->window);
+        XFreeColormap(dpy, drawable->colormap);
+        return nullptr;
+    }
+    XMapWindow(dpy, drawable->window);
+    XFlush(dpy);
+    drawable->onExpose = std::move(onExpose);
+    ExposeFilter::instance().watch(drawable->window, drawable.get());
+    return drawable.release();
+}
+
+void destroyDrawable(Drawable *drawable)
+{
+    Display *dpy = display();
+    if (!drawable)
+        return;
+    if (dpy) {
+        ExposeFilter::instance().forget(drawable->window);
+        XDestroyWindow(dpy, drawable->window);
+        XFreeColormap(dpy, drawable->colormap);
+        XFlush(dpy);
+    }
+    delete drawable;
+}
+
+void resizeDrawable(Drawable *drawable, int width, int height)
+{
+    Display *dpy = display();
+    if (!drawable || !dpy)
+        return;
+    XResizeWindow(dpy, drawable->window, std::max(width, 1), std::max(height, 1));
+    XFlush(dpy);
+}
+
+DrawableFacts drawableFacts(const Drawable *drawable)
+{
+    return drawable ? drawable->facts : DrawableFacts();
+}
+
+std::uintptr_t nativeWindow(const Drawable *drawable)
+{
+    return drawable ? drawable->window : 0;
+}
+
+Context *createContext(Drawable *drawable, Context *shareWith)
+{
+    Display *dpy = display();
+    if (!dpy || !drawable)
+        return nullptr;
+    XErrorTrap trap(dpy);
+    GLXContext handle = glXCreateNewContext(dpy, drawable->config, GLX_RGBA_TYPE,
+                                            shareWith ? shareWith->handle : nullptr, True);
+    if (trap.failed() || !handle) {
+        if (handle)
+            glXDestroyContext(dpy, handle);
+        return nullptr;
+    }
+    auto *context = new Context;
+    context->handle = handle;
+    if (shareWith)
+        context->shareGroup = shareWith->shareGroup;
+    return context;
+}
+
+void destroyContext(Context *context)
+{
+    Display *dpy = display();
+    if (!context)
+        return;
+    if (dpy) {
+        if (glXGetCurrentContext() == context->handle)
+            glXMakeCurrent(dpy, None, nullptr);
+        glXDestroyContext(dpy, context->handle);
+    }
+    delete context;
+}
+
+bool makeCurrent(Drawable *drawable, Context *context)
+{
+    Display *dpy = display();
+    if (!dpy || !drawable || !context)
+        return false;
+    return glXMakeCurrent(dpy, drawable->window, context->handle);
+}
+
+void swapBuffers(Drawable *drawable)
+{
+    Display *dpy = display();
+    if (dpy && drawable)
+        glXSwapBuffers(dpy, drawable->window);
+}
+
+bool setSwapInterval(Drawable *drawable, int interval)
+{
+    Display *dpy = display();
+    if (!dpy || !drawable)
+        return false;
+    if (extensions.swapIntervalExt) {
+        XErrorTrap trap(dpy);
+        extensions.swapIntervalExt(dpy, drawable->window, interval);
+        return !trap.failed();
+    }
+    if (extensions.swapIntervalMesa)
+        return extensions.swapIntervalMesa(static_cast<unsigned>(interval)) == 0;
+    return false;
+}
+
+int swapInterval(Drawable *drawable)
+{
+    Display *dpy = display();
+    if (!dpy || !drawable)
+        return -1;
+    if (extensions.queryDrawableInterval) {
+        unsigned int value = 0;
+        glXQueryDrawable(dpy, drawable->window, GLX_SWAP_INTERVAL_EXT, &value);
+        return static_cast<int>(value);
+    }
+    if (extensions.getSwapIntervalMesa)
+        return extensions.getSwapIntervalMesa();
+    return -1;
+}
+
+bool shareObjects(Context *owner, Context *&joiner, Drawable *joinerDrawable)
+{
+    if (!owner || !joiner || !joinerDrawable)
+        return false;
+    Context *replacement = createContext(joinerDrawable, owner);
+    if (!replacement)
+        return false;
+    destroyContext(joiner);
+    joiner = replacement;
+    return true;
+}
+
+bool sharesObjectsWith(const Context *a, const Context *b)
+{
+    return a && b && a->shareGroup == b->shareGroup;
+}
+
+std::string implementationName()
+{
+    Display *dpy = display();
+    if (!dpy)
+        return "no X11 display";
+    const char *vendor = glXGetClientString(dpy, GLX_VENDOR);
+    const char *version = glXGetClientString(dpy, GLX_VERSION);
+    return std::string("GLX ") + (version ? version : "?") + " (" + (vendor ? vendor : "?") + ")";
+}
+
+} // namespace glws

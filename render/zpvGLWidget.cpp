@@ -1,0 +1,111 @@
+#include "zpvGLWidget.h"
+
+#include "ViewMode.h"
+#include "zpvViewer.h"
+
+zpvGLWidget::zpvGLWidget(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_PaintOnScreen, true);
+    setAttribute(Qt::WA_NoSystemBackground, true);
+}
+
+zpvGLWidget::~zpvGLWidget()
+{
+    glws::destroyContext(renderingContext);
+    glws::destroyDrawable(pDrawable);
+}
+
+// Qt paints nothing here: GL owns every pixel of the pane.
+QPaintEngine *zpvGLWidget::paintEngine() const
+{
+    return nullptr;
+}
+
+bool zpvGLWidget::createContext()
+{
+    if (!glws::loadExtensions())
+        return false;
+    // A retry starts from scratch: the previous window's visual is fixed for its life.
+    glws::destroyContext(renderingContext);
+    renderingContext = nullptr;
+    glws::destroyDrawable(pDrawable);
+    pDrawable = nullptr;
+
+    const auto parentWindow = static_cast<std::uintptr_t>(winId());
+    pDrawable = glws::createDrawable(parentWindow, pixelFormatFor(nBitsPerChannel), width(), height(),
+                                     [this] { render(); });
+    if (!pDrawable)
+        return false;
+    renderingContext = glws::createContext(pDrawable, nullptr);
+    if (renderingContext) {
+        glws::makeCurrent(pDrawable, renderingContext);
+        glws::setSwapInterval(pDrawable, 1);
+    }
+    return true;
+}
+
+bool zpvGLWidget::initialize(zpvViewer *renderer, bool want10Bit)
+{
+    nViewMode = ViewWhole;
+    if (want10Bit)
+        nBitsPerChannel = 10;
+    if (!createContext()) {
+        nBitsPerChannel = 8;
+        return false;
+    }
+    if (!renderer)
+        return false;
+    pViewer = renderer;
+    return true;
+}
+
+bool zpvGLWidget::shareLists(glws::Context *other)
+{
+    if (!glws::shareObjects(other, renderingContext, pDrawable))
+        return false;
+    // Some drivers keep the swap interval with the context that was replaced.
+    glws::makeCurrent(pDrawable, renderingContext);
+    glws::setSwapInterval(pDrawable, 1);
+    return true;
+}
+
+void zpvGLWidget::setViewMode(int mode)
+{
+    nViewMode = mode;
+}
+
+bool zpvGLWidget::makeCurrent()
+{
+    return glws::makeCurrent(pDrawable, renderingContext);
+}
+
+bool zpvGLWidget::canDraw() const
+{
+    return pViewer && renderingContext && pDrawable;
+}
+
+void zpvGLWidget::render()
+{
+    if (!canDraw() || !makeCurrent())
+        return;
+    pViewer->draw(nViewMode);
+    glws::swapBuffers(pDrawable);
+}
+
+void zpvGLWidget::resizeEvent(QResizeEvent *)
+{
+    glws::resizeDrawable(pDrawable, width(), height());
+    if (!canDraw() || !makeCurrent())
+        return;
+    if (!bRendererInitialised) {
+        pViewer->initGL(width(), height());
+        bRendererInitialised = true;
+    }
+    pViewer->resizeGL(width(), height());
+    render();
+}
+
+void zpvGLWidget::paintEvent(QPaintEvent *)
+{
+    render();
+}

@@ -1,0 +1,240 @@
+#include "zpvViewer.h"
+
+#include <memory>
+#include <new>
+
+namespace {
+
+// Half a level apart at 8 bits: a ramp too shallow to see unless the pane
+// has more than 8 bits, darker along the top edge.
+constexpr float kQuadTopGrey = 0.4961f;
+constexpr float kQuadBottomGrey = 0.5118f;
+
+constexpr int kTestImageSize = 512;
+constexpr float kTestImageFirstRow = 0.05f;
+constexpr float kTestImageRowStep = 1.0f / 512.0f;
+
+bool rendererEntryPointsPresent()
+{
+    return GLEW_VERSION_2_0 && GLEW_ARB_texture_float && glActiveTexture && glCreateShader
+        && glShaderSource && glCompileShader && glGetShaderiv && glCreateProgram && glAttachShader
+        && glLinkProgram && glGetProgramiv && glGetUniformLocation && glUseProgram && glUniform1f;
+}
+
+} // namespace
+
+zpvViewer::zpvViewer() = default;
+
+zpvViewer::zpvViewer(const ShaderSources &shaderSources) : sources(shaderSources) {}
+
+zpvViewer::~zpvViewer() = default;
+
+void zpvViewer::initGL(int width, int height)
+{
+    if (bGLInitialised)
+        return;
+    glewExperimental = GL_TRUE;
+    bGLUsable = glewInit() == GLEW_OK && rendererEntryPointsPresent();
+    bGLInitialised = true;
+    if (!bGLUsable)
+        return;
+    initShaders();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DITHER);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glEnable(GL_TEXTURE_2D);
+    sizeQuad(static_cast<float>(width), static_cast<float>(height));
+}
+
+void zpvViewer::resizeGL(int width, int height)
+{
+    if (bGLUsable) {
+        glViewport(0, 0, width, height);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        const double halfWidth = static_cast<float>(width) / 2.0f;
+        const double halfHeight = static_cast<float>(height) / 2.0f;
+        glOrtho(-halfWidth, halfWidth, -halfHeight, halfHeight, -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    nViewportWidth = width;
+    nViewportHeight = height;
+    fZoom = fitZoom();
+}
+
+float zpvViewer::fitZoom() const
+{
+    const float w = static_cast<float>(nViewportWidth / (2.0 * fQuadRight));
+    const float h = static_cast<float>(nViewportHeight / (2.0 * fQuadTop));
+    return h < w ? h : w;
+}
+
+void zpvViewer::zoomBy(float fDelta)
+{
+    fZoom += fDelta;
+    const float fit = fitZoom();
+    if (fit > fZoom)
+        fZoom = fit;
+}
+
+void zpvViewer::panBy(int dx, int dy)
+{
+    // A pane squeezed to nothing fits at zoom 0; dividing by it would leave
+    // the pan at infinity for good.
+    if (!(fZoom > 0.0f))
+        return;
+    fPanX += static_cast<float>(dx) / fZoom;
+    fPanY -= static_cast<float>(dy) / fZoom;
+}
+
+void zpvViewer::setScale(float fNewScale, float fNewThreshold)
+{
+    fScale = fNewScale;
+    fThreshold = fNewThreshold;
+}
+
+void zpvViewer::draw(int viewMode)
+{
+    if (!bGLUsable)
+        return;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    const float halfViewport = static_cast<float>(nViewportWidth) * 0.5f;
+    if (viewMode == ViewLeftHalf)
+        glTranslatef(halfViewport, 0.0f, 0.0f);
+    else if (viewMode == ViewRightHalf)
+        glTranslatef(-halfViewport, 0.0f, 0.0f);
+    glScalef(fZoom, fZoom, 1.0f);
+    glTranslatef(fPanX, fPanY, 0.0f);
+
+    glEnable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+    // Name 0 rather than the "no texture" marker: binding a never-generated
+    // name would quietly create a stray object in the shared namespace.
+    glBindTexture(GL_TEXTURE_2D, hasImage() ? nTexture : 0);
+    if (hasImage() && bProgramReady) {
+        glUseProgram(nProgram);
+        if (nScaleLoc >= 0)
+            glUniform1f(nScaleLoc, fScale);
+        if (nThresholdLoc >= 0)
+            glUniform1f(nThresholdLoc, fThreshold);
+    }
+
+    glBegin(GL_QUADS);
+    glColor4f(kQuadTopGrey, kQuadTopGrey, kQuadTopGrey, 1.0f);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(fQuadLeft, fQuadTop, 0.0f);
+    glColor4f(kQuadTopGrey, kQuadTopGrey, kQuadTopGrey, 1.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(fQuadRight, fQuadTop, 0.0f);
+    glColor4f(kQuadBottomGrey, kQuadBottomGrey, kQuadBottomGrey, 1.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(fQuadRight, fQuadBottom, 0.0f);
+    glColor4f(kQuadBottomGrey, kQuadBottomGrey, kQuadBottomGrey, 1.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(fQuadLeft, fQuadBottom, 0.0f);
+    glEnd();
+
+    glPopMatrix();
+    glFinish();
+}
+
+void zpvViewer::setImage(int width, int height, const void *pixels, GLenum format, GLenum type)
+{
+    if (!pixels || !bGLUsable || width <= 0 || height <= 0)
+        return;
+    glActiveTexture(GL_TEXTURE0);
+    // Ask the driver first whether it can hold the image: a refused upload
+    // would otherwise replace the previous picture with black.
+    glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA16F_ARB, width, height, 0, format, type, nullptr);
+    GLint proxyWidth = 0;
+    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &proxyWidth);
+    if (proxyWidth == 0)
+        return;
+
+    if (hasImage()) {
+        glDeleteTextures(1, &nTexture);
+        nTexture = kNoTexture;
+    }
+    glGenTextures(1, &nTexture);
+    glBindTexture(GL_TEXTURE_2D, nTexture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    // Rows arrive tightly packed whatever their length; the default alignment
+    // of 4 would shear e.g. a 3-pixel-wide RGB byte image.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F_ARB, width, height, 0, format, type, pixels);
+
+    sizeQuad(static_cast<float>(width), static_cast<float>(height));
+    fZoom = fitZoom();
+    fPanX = 0.0f;
+    fPanY = 0.0f;
+}
+
+void zpvViewer::loadTestImage()
+{
+    constexpr std::size_t kFloats = std::size_t(kTestImageSize) * kTestImageSize * 4;
+    std::unique_ptr<float[]> buffer(new (std::nothrow) float[kFloats]);
+    if (!buffer)
+        return;
+    float value = kTestImageFirstRow;
+    float *pixel = buffer.get();
+    for (int row = 0; row < kTestImageSize; ++row) {
+        for (int column = 0; column < kTestImageSize; ++column) {
+            *pixel++ = value;
+            *pixel++ = value;
+            *pixel++ = value;
+            *pixel++ = 1.0f;
+        }
+        value += kTestImageRowStep;
+    }
+    setImage(kTestImageSize, kTestImageSize, buffer.get(), GL_RGBA, GL_FLOAT);
+}
+
+bool zpvViewer::compileShader(GLuint shader, const char *source)
+{
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint status = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    return status != 0;
+}
+
+bool zpvViewer::initShaders()
+{
+    if (!bGLUsable)
+        return false;
+    const GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
+    const GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
+    if (!compileShader(vertexShader, sources.vertex))
+        return false;
+    if (!compileShader(fragmentShader, sources.fragment))
+        return false;
+    nProgram = glCreateProgram();
+    glAttachShader(nProgram, vertexShader);
+    glAttachShader(nProgram, fragmentShader);
+    glLinkProgram(nProgram);
+    GLint status = 0;
+    glGetProgramiv(nProgram, GL_LINK_STATUS, &status);
+    if (status != GL_TRUE)
+        return false;
+    nScaleLoc = glGetUniformLocation(nProgram, "scale");
+    nBaseMapLoc = glGetUniformLocation(nProgram, "baseMap");
+    nThresholdLoc = glGetUniformLocation(nProgram, "threshold");
+    bProgramReady = true;
+    return true;
+}
+
+void zpvViewer::sizeQuad(float width, float height)
+{
+    fQuadLeft = -width / 2.0f;
+    fQuadRight = width / 2.0f;
+    fQuadBottom = -height / 2.0f;
+    fQuadTop = height / 2.0f;
+}

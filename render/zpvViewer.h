@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ShaderSources.h"
+#include "ViewMode.h"
+
+#include <GL/glew.h>
+
+// The one renderer both panes draw through: one texture, one quad, one zoom
+// and pan, one colour scale. It speaks GL only and draws in whatever context
+// the caller made current; the two panes' contexts share its objects.
+class zpvViewer {
+public:
+    zpvViewer();
+    // Lets tests build the program from other sources, e.g. ones that fail.
+    explicit zpvViewer(const ShaderSources &sources);
+    virtual ~zpvViewer();
+    zpvViewer(const zpvViewer &) = delete;
+    zpvViewer &operator=(const zpvViewer &) = delete;
+
+    void initGL(int width, int height);
+    void resizeGL(int width, int height);
+    void draw(int viewMode);
+    float fitZoom() const;
+    void zoomBy(float fDelta);
+    void panBy(int dx, int dy);
+    void setImage(int width, int height, const void *pixels, GLenum format, GLenum type);
+    void loadTestImage();
+    void setScale(float fNewScale, float fNewThreshold);
+    bool initShaders();
+
+    // Read-only view of the state, for diagnostics and tests.
+    bool glReady() const { return bGLUsable; }
+    bool hasImage() const { return nTexture != kNoTexture; }
+    bool shaderReady() const { return bProgramReady; }
+    GLuint texture() const { return nTexture; }
+    int viewportWidth() const { return nViewportWidth; }
+    int viewportHeight() const { return nViewportHeight; }
+    float zoom() const { return fZoom; }
+    float panX() const { return fPanX; }
+    float panY() const { return fPanY; }
+    float scale() const { return fScale; }
+    float threshold() const { return fThreshold; }
+    float quadRight() const { return fQuadRight; }
+    float quadTop() const { return fQuadTop; }
+
+    static constexpr GLuint kNoTexture = 0xFFFFFFFFu;
+
+private:
+    void sizeQuad(float width, float height);
+    bool compileShader(GLuint shader, const char *source);
+
+    bool bGLInitialised = false;
+    int nViewportWidth = 0;
+    int nViewportHeight = 0;
+    GLuint nTexture = kNoTexture;
+    GLuint nProgram = 0;
+    GLint nBaseMapLoc = -1;
+    GLint nScaleLoc = -1;
+    GLint nThresholdLoc = -1;
+    float fScale = 1.0f;
+    float fThreshold = 0.0f;
+    float fPanX = 0.0f;
+    float fPanY = 0.0f;
+    float fZoom = 1.0f;
+    float fQuadLeft = -20.0f;
+    float fQuadRight = 20.0f;
+    float fQuadBottom = -40.0f;
+    float fQuadTop = 40.0f;
+
+    ShaderSources sources;
+    // GL entry points are called only once GLEW found them all: a context-less
+    // or pre-2.0 driver leaves the renderer inert instead of crashing.
+    bool bGLUsable = false;
+    bool bProgramReady = false;
+};

@@ -1,0 +1,173 @@
+// Start-up on both kinds of display: a depth-30 server with 10-bit window
+// configs and a depth-24 one without.
+#include "ModalBoxWatcher.h"
+#include "PaneProbe.h"
+#include "TestDisplay.h"
+#include "zpvGLWidget.h"
+#include "zpvViewer.h"
+#include "zpvViewerWin.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        watcher = std::make_unique<ModalBoxWatcher>();
+        window = std::make_unique<zpvViewerWin>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        left = window->findChild<zpvGLWidget *>("Image10BWidget");
+        right = window->findChild<zpvGLWidget *>("Image8BWidget");
+        ASSERT_TRUE(left && right);
+    }
+
+    // Puts the test ramp at one screen pixel per image row.
+    void showTestRampAtZoomOne()
+    {
+        ASSERT_TRUE(right->makeCurrent());
+        window->viewer()->loadTestImage();
+        window->viewer()->zoomBy(1.0f - window->viewer()->zoom());
+        ASSERT_FLOAT_EQ(window->viewer()->zoom(), 1.0f);
+        ASSERT_GE(left->height(), 512);
+    }
+
+    int levelsInCentreColumn(zpvGLWidget *pane)
+    {
+        int width = 0;
+        int height = 0;
+        const auto pixels = readPane(pane, window->viewer(), width, height);
+        auto column = redColumn(pixels, width, height, width / 2);
+        // Only the rows that carry the ramp below white; the black around it is one more level.
+        std::vector<std::uint16_t> ramp;
+        for (auto v : column)
+            if (v > 0 && v < 65535)
+                ramp.push_back(v);
+        return distinctValues(ramp);
+    }
+
+    std::unique_ptr<ModalBoxWatcher> watcher;
+    std::unique_ptr<zpvViewerWin> window;
+    zpvGLWidget *left = nullptr;
+    zpvGLWidget *right = nullptr;
+};
+
+TEST_F(Startup, AsksForTenBitsAndWarnsOnlyWithoutThem)
+{
+    const PaneBits leftBits = paneBits(left);
+    const PaneBits rightBits = paneBits(right);
+    EXPECT_EQ(rightBits.red, 8);
+    EXPECT_EQ(rightBits.green, 8);
+    EXPECT_EQ(rightBits.blue, 8);
+    EXPECT_EQ(right->bitsPerChannel(), 8);
+    const glws::DrawableFacts rightFacts = glws::drawableFacts(right->drawable());
+    EXPECT_EQ(rightFacts.traits.redBits, 8);
+
+    if (testDisplayDepth() == 30) {
+        EXPECT_TRUE(watcher->seen().empty());
+        EXPECT_EQ(leftBits.red, 10);
+        EXPECT_EQ(leftBits.green, 10);
+        EXPECT_EQ(leftBits.blue, 10);
+        EXPECT_EQ(leftBits.alpha, 2);
+        EXPECT_EQ(left->bitsPerChannel(), 10);
+        EXPECT_EQ(glws::drawableFacts(left->drawable()).visualDepth, 30);
+    } else {
+        ASSERT_EQ(watcher->seen().size(), 1u);
+        const auto &box = watcher->seen().front();
+        EXPECT_EQ(box.title, "Corvane");
+        EXPECT_EQ(box.text, "Could not get a 10 Bit visual!");
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+        EXPECT_EQ(box.buttons, QMessageBox::Ok);
+        EXPECT_FALSE(box.parentVisible);  // before the main window opens
+        EXPECT_EQ(leftBits.red, 8);
+        EXPECT_EQ(left->bitsPerChannel(), 8);
+    }
+    EXPECT_TRUE(left->hasRenderer());
+    EXPECT_TRUE(right->hasRenderer());
+    EXPECT_TRUE(glws::sharesObjectsWith(left->renderingContext, right->renderingContext));
+}
+
+TEST_F(Startup, PanesShowTheGreyQuadSideBySide)
+{
+    EXPECT_NEAR(left->width(), right->width(), 1);  // an odd width leaves one pixel over
+    EXPECT_EQ(left->height(), right->height());
+    EXPECT_GT(right->x(), left->x() + left->width());
+    EXPECT_FALSE(window->viewer()->hasImage());
+    for (zpvGLWidget *pane : {left, right}) {
+        int width = 0;
+        int height = 0;
+        const auto pixels = grabPaneWindow(pane, width, height);
+        ASSERT_FALSE(pixels.empty());
+        const auto column = redColumn(pixels, width, height, width / 2);
+        // A shallow ramp near mid grey, darker along the top.
+        EXPECT_NEAR(column[2], 0.4961 * 65535, 0.01 * 65535);
+        EXPECT_NEAR(column[height - 3], 0.5118 * 65535, 0.01 * 65535);
+        EXPECT_LT(column[2], column[height - 3]);
+    }
+}
+
+TEST_F(Startup, TenBitPaneShowsTwiceTheLevelsOfTheEightBitPane)
+{
+    showTestRampAtZoomOne();
+    const int leftLevels = levelsInCentreColumn(left);
+    const int rightLevels = levelsInCentreColumn(right);
+    // Rows below 1.0 run from 0.05 in steps of 1/512: about 486 rows, which
+    // pair up at 8 bits (about 243 levels) and stand apart at 10 bits.
+    EXPECT_GE(rightLevels, 230);
+    EXPECT_LE(rightLevels, 250);
+    if (testDisplayDepth() == 30) {
+        EXPECT_GE(leftLevels, 2 * rightLevels - 20) << "left " << leftLevels << " right " << rightLevels;
+    } else {
+        EXPECT_EQ(leftLevels, rightLevels);
+    }
+    std::printf("levels along the ramp: left %d, right %d\n", leftLevels, rightLevels);
+}
+
+// What the X server holds, not only what GL drew: XGetImage keeps all the
+// bits of a depth-30 window.
+TEST_F(Startup, ScreenHoldsTheLevelsTheFramebufferDrew)
+{
+    showTestRampAtZoomOne();
+    left->render();
+    right->render();
+    const auto levelsOnScreen = [](zpvGLWidget *pane) {
+        int width = 0;
+        int height = 0;
+        const auto pixels = grabPaneWindow(pane, width, height);
+        std::vector<std::uint16_t> ramp;
+        for (auto v : redColumn(pixels, width, height, width / 2))
+            if (v > 0 && v < 65535)
+                ramp.push_back(v);
+        return distinctValues(ramp);
+    };
+    const int leftLevels = levelsOnScreen(left);
+    const int rightLevels = levelsOnScreen(right);
+    EXPECT_GE(rightLevels, 230);
+    EXPECT_LE(rightLevels, 250);
+    if (testDisplayDepth() == 30)
+        EXPECT_GE(leftLevels, 2 * rightLevels - 20);
+    else
+        EXPECT_EQ(leftLevels, rightLevels);
+}
+
+TEST_F(Startup, ResizingKeepsThePanesEqual)
+{
+    window->resize(1001, 700);
+    QTest::qWait(100);
+    EXPECT_NEAR(left->width(), right->width(), 1);
+    EXPECT_EQ(left->height(), right->height());
+    EXPECT_FLOAT_EQ(window->viewer()->zoom(), window->viewer()->fitZoom());
+}
+
+TEST_F(Startup, ClosingTheWindowEndsTheLoopWithZero)
+{
+    QTimer::singleShot(100, window.get(), [this] { window->close(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+// The renderer's arithmetic and drawing, on real GL contexts: two panes of
+// different widths sharing one renderer, as in the main window.
+#include "PaneProbe.h"
+#include "ViewMode.h"
+#include "zpvGLWidget.h"
+#include "zpvViewer.h"
+
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kLeftWidth = 100;
+constexpr int kRightWidth = 160;
+constexpr int kPaneHeight = 40;
+
+class TwoPanes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host = std::make_unique<QWidget>();
+        host->resize(kLeftWidth + kRightWidth + 20, kPaneHeight + 20);
+        left = new zpvGLWidget(host.get());
+        right = new zpvGLWidget(host.get());
+        left->setGeometry(0, 0, kLeftWidth, kPaneHeight);
+        right->setGeometry(kLeftWidth + 10, 0, kRightWidth - 1, kPaneHeight);
+        ASSERT_TRUE(left->initialize(&viewer, false));
+        ASSERT_TRUE(right->initialize(&viewer, false));
+        ASSERT_TRUE(left->shareLists(right->renderingContext));
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        // The right pane is resized last, so its width is the stored one.
+        right->resize(kRightWidth, kPaneHeight);
+        ASSERT_TRUE(viewer.glReady());
+        ASSERT_EQ(viewer.viewportWidth(), kRightWidth);
+    }
+
+    // A 64 x 16 image, red on the left half and green on the right. Large
+    // enough that the samples taken stay clear of the clamped edges, which
+    // blend with the black border.
+    void loadRedGreenStrip()
+    {
+        std::vector<float> pixels;
+        for (int row = 0; row < 16; ++row)
+            for (int column = 0; column < 64; ++column)
+                pixels.insert(pixels.end(), {column < 32 ? 1.0f : 0.0f, column < 32 ? 0.0f : 1.0f, 0.0f, 1.0f});
+        ASSERT_TRUE(right->makeCurrent());
+        viewer.setImage(64, 16, pixels.data(), GL_RGBA, GL_FLOAT);
+    }
+
+    Rgba16 pixelAt(zpvGLWidget *pane, int x, int y)
+    {
+        int width = 0;
+        int height = 0;
+        const auto pixels = readPane(pane, &viewer, width, height);
+        return pixels.at(std::size_t(y) * width + x);
+    }
+
+    zpvViewer viewer;
+    std::unique_ptr<QWidget> host;
+    zpvGLWidget *left = nullptr;
+    zpvGLWidget *right = nullptr;
+};
+
+TEST_F(TwoPanes, FitsTheImageByTheTighterSide)
+{
+    const struct {
+        int imageW, imageH, viewW, viewH;
+        float zoom;
+    } cases[] = {
+        {200, 100, 100, 100, 0.5f},  // wide image in a square pane: by width
+        {100, 200, 100, 100, 0.5f},  // tall image: by height
+        {100, 100, 200, 100, 1.0f},  // square image in a wide pane: by height
+        {100, 100, 100, 300, 1.0f},  // square image in a tall pane: by width
+        {50, 50, 100, 100, 2.0f},    // a tie
+    };
+    std::vector<float> pixels;
+    for (const auto &c : cases) {
+        pixels.assign(std::size_t(c.imageW) * c.imageH * 4, 0.5f);
+        ASSERT_TRUE(right->makeCurrent());
+        viewer.resizeGL(c.viewW, c.viewH);
+        viewer.setImage(c.imageW, c.imageH, pixels.data(), GL_RGBA, GL_FLOAT);
+        EXPECT_FLOAT_EQ(viewer.zoom(), c.zoom) << c.imageW << "x" << c.imageH << " in " << c.viewW << "x" << c.viewH;
+        EXPECT_FLOAT_EQ(viewer.fitZoom(), c.zoom);
+    }
+}
+
+TEST_F(TwoPanes, ZoomNeverDropsBelowFitAndHasNoCeiling)
+{
+    loadRedGreenStrip();
+    const float fit = viewer.fitZoom();
+    viewer.zoomBy(-120.0f / 3600.0f);
+    EXPECT_FLOAT_EQ(viewer.zoom(), fit);
+    viewer.zoomBy(-1000.0f);
+    EXPECT_FLOAT_EQ(viewer.zoom(), fit);
+    viewer.zoomBy(120.0f / 3600.0f);
+    EXPECT_FLOAT_EQ(viewer.zoom(), fit + 120.0f / 3600.0f);
+    viewer.zoomBy(5000.0f);
+    EXPECT_GT(viewer.zoom(), 5000.0f);
+}
+
+TEST_F(TwoPanes, PanIsInImagePixelsWithYUpward)
+{
+    ASSERT_TRUE(right->makeCurrent());
+    viewer.loadTestImage();
+    EXPECT_EQ(viewer.panX(), 0.0f);
+    EXPECT_EQ(viewer.panY(), 0.0f);
+    viewer.zoomBy(2.0f - viewer.zoom());
+    ASSERT_FLOAT_EQ(viewer.zoom(), 2.0f);
+    viewer.panBy(10, 10);
+    EXPECT_FLOAT_EQ(viewer.panX(), 5.0f);
+    EXPECT_FLOAT_EQ(viewer.panY(), -5.0f);
+}
+
+TEST_F(TwoPanes, ResizingRefitsButKeepsThePan)
+{
+    loadRedGreenStrip();
+    viewer.zoomBy(3.0f);
+    viewer.panBy(7, -3);
+    const float panX = viewer.panX();
+    const float panY = viewer.panY();
+    left->resize(kLeftWidth, kPaneHeight / 2);
+    EXPECT_EQ(viewer.viewportWidth(), kLeftWidth);
+    EXPECT_FLOAT_EQ(viewer.zoom(), viewer.fitZoom());
+    EXPECT_FLOAT_EQ(viewer.fitZoom(), std::min(kLeftWidth / 64.0f, kPaneHeight / 2.0f / 16.0f));
+    EXPECT_EQ(viewer.panX(), panX);
+    EXPECT_EQ(viewer.panY(), panY);
+}
+
+TEST_F(TwoPanes, HalfViewsShiftByHalfTheLastResizedWidth)
+{
+    loadRedGreenStrip();
+    // Fit in the 160 x 40 right pane: zoom 2.5, so the strip is 160 pixels wide.
+    ASSERT_FLOAT_EQ(viewer.zoom(), 2.5f);
+
+    // The 100-pixel left pane is shifted by 80, not by its own 50: the strip's
+    // left edge sits at the pane's centre and the left half stays black.
+    left->setViewMode(ViewLeftHalf);
+    EXPECT_EQ(pixelAt(left, 35, 20).r, 0);
+    EXPECT_EQ(pixelAt(left, 35, 20).g, 0);
+    EXPECT_EQ(pixelAt(left, 60, 20).r, 65535);
+    EXPECT_EQ(pixelAt(left, 95, 20).r, 65535);
+
+    right->setViewMode(ViewRightHalf);
+    EXPECT_EQ(pixelAt(right, 40, 20).g, 65535);
+    EXPECT_EQ(pixelAt(right, 40, 20).r, 0);
+    EXPECT_EQ(pixelAt(right, 120, 20).g, 0);
+
+    right->setViewMode(ViewWhole);
+    EXPECT_EQ(pixelAt(right, 20, 20).r, 65535);
+    EXPECT_EQ(pixelAt(right, 140, 20).g, 65535);
+}
+
+TEST_F(TwoPanes, ObjectsMadeInOneContextAreDrawnByTheOther)
+{
+    ASSERT_TRUE(right->makeCurrent());
+    viewer.loadTestImage();
+    ASSERT_TRUE(viewer.hasImage());
+    // The left pane never saw the upload; it can only show the ramp if the
+    // two contexts share their textures.
+    int width = 0;
+    int height = 0;
+    const auto pixels = readPane(left, &viewer, width, height);
+    ASSERT_FALSE(pixels.empty());
+    const auto column = redColumn(pixels, width, height, width / 2);
+    EXPECT_LT(column.front(), column.back());
+    EXPECT_LT(column.front(), 65535 / 10);  // the ramp's first row is 0.05
+}
+
+TEST_F(TwoPanes, SetViewModeAloneDrawsNothing)
+{
+    loadRedGreenStrip();
+    QTest::qWait(50);
+    right->render();
+    int width = 0;
+    int height = 0;
+    const auto before = grabPaneWindow(right, width, height);
+    right->setViewMode(ViewRightHalf);
+    QTest::qWait(50);
+    const auto after = grabPaneWindow(right, width, height);
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before[std::size_t(20) * width + 20].r, after[std::size_t(20) * width + 20].r);
+    right->render();
+    const auto redrawn = grabPaneWindow(right, width, height);
+    EXPECT_NE(before[std::size_t(20) * width + 20].r, redrawn[std::size_t(20) * width + 20].r);
+}
+
+TEST_F(TwoPanes, RefusedUploadsKeepThePreviousPicture)
+{
+    loadRedGreenStrip();
+    const GLuint texture = viewer.texture();
+    const float zoom = viewer.zoom();
+    const float pixel[] = {0, 0, 1, 1};
+    ASSERT_TRUE(right->makeCurrent());
+    viewer.setImage(1, 1, nullptr, GL_RGBA, GL_FLOAT);
+    viewer.setImage(0, 1, pixel, GL_RGBA, GL_FLOAT);
+    viewer.setImage(1 << 20, 1, pixel, GL_RGBA, GL_FLOAT);  // beyond any driver's limit
+    EXPECT_EQ(viewer.texture(), texture);
+    EXPECT_EQ(viewer.zoom(), zoom);
+    EXPECT_EQ(pixelAt(right, 20, 20).r, 65535);
+}
+
+TEST_F(TwoPanes, OddWidthByteRowsAreNotSheared)
+{
+    // 3 x 8 RGB bytes, every row red, green, blue: nine bytes a row, so a
+    // 4-byte row alignment would shift each row and rotate its colours.
+    std::vector<unsigned char> pixels;
+    for (int row = 0; row < 8; ++row)
+        pixels.insert(pixels.end(), {255, 0, 0, 0, 255, 0, 0, 0, 255});
+    ASSERT_TRUE(right->makeCurrent());
+    viewer.setImage(3, 8, pixels.data(), GL_RGB, GL_UNSIGNED_BYTE);
+    // Fit zoom for 3 x 8 in 160 x 40 is 5: the image is 15 x 40, centred at x 80.
+    int width = 0;
+    int height = 0;
+    const auto shown = readPane(right, &viewer, width, height);
+    for (int y : {10, 20, 30}) {
+        const Rgba16 red = shown[std::size_t(y) * width + 74];
+        const Rgba16 green = shown[std::size_t(y) * width + 80];
+        const Rgba16 blue = shown[std::size_t(y) * width + 85];
+        // Linear filtering blends neighbours a little; the colour must still be plain.
+        EXPECT_GT(red.r, 50000) << "row " << y;
+        EXPECT_GT(green.g, 50000) << "row " << y;
+        EXPECT_GT(blue.b, 50000) << "row " << y;
+        EXPECT_LT(red.b + green.r + blue.g, 3000) << "row " << y;
+    }
+}
+
+} // namespace

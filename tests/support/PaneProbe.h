@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class zpvGLWidget;
+class zpvViewer;
+
+// Reads back what a pane draws, at 16 bits per channel so that a 10-bit
+// framebuffer keeps every level.
+struct PaneBits {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    int alpha = 0;
+};
+
+struct Rgba16 {
+    std::uint16_t r, g, b, a;
+};
+
+// The colour sizes the pane's own context reports.
+PaneBits paneBits(zpvGLWidget *pane);
+
+// Draws the pane's picture once more and reads the whole back buffer, rows
+// top to bottom. Empty when the pane cannot draw.
+std::vector<Rgba16> readPane(zpvGLWidget *pane, zpvViewer *viewer, int &width, int &height);
+
+// The red channel of one column, top to bottom.
+std::vector<std::uint16_t> redColumn(const std::vector<Rgba16> &pixels, int width, int height, int x);
+
+int distinctValues(std::vector<std::uint16_t> values);
+
+// What the X server holds for the pane's window, read with XGetImage and
+// scaled to 16 bits per channel from the visual's own masks.
+std::vector<Rgba16> grabPaneWindow(zpvGLWidget *pane, int &width, int &height);
