@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Sets everything up and starts the viewer on $DISPLAY. Without a display it
+# starts a virtual depth-30 one, runs the viewer there, saves a screenshot and
+# prints its path.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash .ci/setup.sh
+viewer=${CORVANE_BUILD_DIR:-build}/app/corvane
+
+if [[ -n ${DISPLAY:-} ]] && xdpyinfo >/dev/null 2>&1; then
+  exec "$viewer" "$@"
+fi
+
+source .ci/xservers.sh
+DISPLAY=$(start_xvfb 30)
+export DISPLAY LIBGL_ALWAYS_SOFTWARE=1
+"$viewer" "$@" &
+viewer_pid=$!
+for _ in $(seq 100); do
+  xwininfo -name "Veltra Corvane" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+sleep 1
+shot=${CORVANE_SCREENSHOT:-$PWD/corvane-screenshot.png}
+# xwd keeps 8 bits a channel of a depth-30 screen: fine for looking, not for judging depth.
+xwd -root -silent | convert xwd:- "$shot"
+kill "$viewer_pid" 2>/dev/null || true
+wait "$viewer_pid" 2>/dev/null || true
+echo "No display: the viewer ran on a virtual depth-30 screen; screenshot: $shot"
