@@ -22,8 +22,8 @@ for _ in $(seq 100); do
 done
 sleep 1
 shot=${CORVANE_SCREENSHOT:-$PWD/corvane-screenshot.png}
-# xwd keeps 8 bits a channel of a depth-30 screen: fine for looking, not for judging depth.
-xwd -root -silent | convert xwd:- "$shot"
+# A 16-bit PNG straight from XGetImage: xwd would cut the depth-30 screen to 8 bits.
+"${CORVANE_BUILD_DIR:-build}/tests/tools/corvane_xgrab" "$shot" >/dev/null
 kill "$viewer_pid" 2>/dev/null || true
 wait "$viewer_pid" 2>/dev/null || true
 echo "No display: the viewer ran on a virtual depth-30 screen; screenshot: $shot"

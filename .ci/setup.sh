@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libdevil-dev libglew-dev
   libgl1-mesa-dev libgl1-mesa-dri libx11-dev libxcb1-dev
   libgtest-dev libbenchmark-dev
-  xvfb xauth x11-utils x11-apps imagemagick locales
+  xvfb xauth x11-utils x11-apps xdotool imagemagick locales
 )
 missing=()
 for p in "${packages[@]}"; do
