@@ -8,7 +8,7 @@ start_xvfb() {
   local depth=$1 n
   for n in $(seq 70 140); do
     [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xvfb ":$n" -screen 0 "1280x1024x$depth" -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${CORVANE_XVFB_SIZE:-1280x1024}x$depth" -nolisten tcp >/dev/null 2>&1 &
     xvfb_pids+=($!)
     for _ in $(seq 100); do
       if xdpyinfo -display ":$n" >/dev/null 2>&1; then
