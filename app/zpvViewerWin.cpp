@@ -6,10 +6,16 @@
 #include "zpvViewer.h"
 #include "zpvViewerScaleDlg.h"
 
+#include "FramebufferReport.h"
+
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QWheelEvent>
 
 namespace {
@@ -45,6 +51,8 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
     connect(ui.actionView_mode, SIGNAL(triggered()), this, SLOT(toggleViewMode()));
     connect(ui.actionExit, SIGNAL(triggered()), this, SLOT(exitApp()));
     connect(ui.actionScaleImage, SIGNAL(triggered()), this, SLOT(showScaleDlg()));
+    connect(ui.actionAbout, SIGNAL(triggered()), this, SLOT(showAbout()));
+    setAcceptDrops(true);
 }
 
 // The panes are destroyed after this body, and they never draw while being
@@ -63,8 +71,12 @@ void zpvViewerWin::renderBothPanes()
 
 void zpvViewerWin::openFileDialogue()
 {
-    const QString fileName = QFileDialog::getOpenFileName(this, tr("Open Image"), QStringLiteral("/"),
-                                                          tr(kImageFilter), nullptr);
+    openImage(QFileDialog::getOpenFileName(this, tr("Open Image"), QStringLiteral("/"), tr(kImageFilter),
+                                           nullptr));
+}
+
+void zpvViewerWin::openImage(const QString &fileName)
+{
     PixelUpload upload;
     if (!loadImageFile(fileName, upload))
         return;
@@ -156,4 +168,50 @@ void zpvViewerWin::wheelEvent(QWheelEvent *event)
     const int delta = angle.y() != 0 ? angle.y() : angle.x();
     pViewer->zoomBy(static_cast<float>(delta / 3600.0));
     renderBothPanes();
+}
+
+QString zpvViewerWin::aboutText() const
+{
+    const SurfaceFacts left = ui.Image10BWidget->facts();
+    const SurfaceFacts right = ui.Image8BWidget->facts();
+    const bool shared = glws::sharesObjectsWith(ui.Image10BWidget->renderingContext,
+                                                ui.Image8BWidget->renderingContext);
+    return QString::fromStdString(framebufferReport("Veltra Corvane " CORVANE_VERSION, left, right, shared));
+}
+
+void zpvViewerWin::showAbout()
+{
+    // Preformatted, so that the two panes' columns line up.
+    QMessageBox box(QMessageBox::Information, kMessageTitle, "<pre>" + aboutText().toHtmlEscaped() + "</pre>",
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::RichText);
+    box.exec();
+}
+
+namespace {
+// Only a local file can go the way a file from the open dialog goes.
+QString droppedFile(const QMimeData *mime)
+{
+    const QList<QUrl> urls = mime ? mime->urls() : QList<QUrl>();
+    return !urls.isEmpty() && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+}
+} // namespace
+
+void zpvViewerWin::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (droppedFile(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void zpvViewerWin::dropEvent(QDropEvent *event)
+{
+    const QString fileName = droppedFile(event->mimeData());
+    if (fileName.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    openImage(fileName);
 }

@@ -17,6 +17,8 @@ public:
     ~zpvViewerWin() override;
 
     zpvViewer *viewer() const { return pViewer; }
+    // The "About ..." text, built from what both panes really got.
+    QString aboutText() const;
 
 public slots:
     void openFileDialogue();
@@ -26,15 +28,19 @@ public slots:
     void exitApp();
     void showScaleDlg();
     void updateScale(float fScale, float fThreshold);
+    void showAbout();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void renderBothPanes();
+    void openImage(const QString &fileName);
 
     Ui::MainWindow ui;
     zpvViewerScaleDlg *pScaleDlg = nullptr;

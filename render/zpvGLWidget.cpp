@@ -49,6 +49,8 @@ bool zpvGLWidget::initialize(zpvViewer *renderer, bool want10Bit)
     nViewMode = ViewWhole;
     if (want10Bit)
         nBitsPerChannel = 10;
+    if (nBitsFirstAsked == 0)
+        nBitsFirstAsked = nBitsPerChannel;
     if (!createContext()) {
         nBitsPerChannel = 8;
         return false;
@@ -77,6 +79,23 @@ void zpvGLWidget::setViewMode(int mode)
 bool zpvGLWidget::makeCurrent()
 {
     return glws::makeCurrent(pDrawable, renderingContext);
+}
+
+SurfaceFacts zpvGLWidget::facts()
+{
+    SurfaceFacts f;
+    f.asked = pixelFormatFor(nBitsFirstAsked ? nBitsFirstAsked : nBitsPerChannel);
+    f.hasRenderer = pViewer != nullptr;
+    f.hasContext = makeCurrent();
+    if (!f.hasContext)
+        return f;
+    f.obtained = readCurrentContextFacts();
+    const glws::DrawableFacts drawableFacts = glws::drawableFacts(pDrawable);
+    f.configId = drawableFacts.configId;
+    f.visualId = drawableFacts.visualId;
+    f.visualDepth = drawableFacts.visualDepth;
+    f.swapInterval = glws::swapInterval(pDrawable);
+    return f;
 }
 
 bool zpvGLWidget::canDraw() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FramebufferReport.h"
 #include "GlWindowSystem.h"
 
 #include <QWidget>
@@ -29,6 +30,8 @@ public:
     glws::Drawable *drawable() const { return pDrawable; }
     // Makes this pane's context current; false when it has none.
     bool makeCurrent();
+    // What this pane first asked for and what it really draws into.
+    SurfaceFacts facts();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -41,6 +44,7 @@ private:
 
     glws::Drawable *pDrawable = nullptr;
     int nBitsPerChannel = 8;
+    int nBitsFirstAsked = 0;
     zpvViewer *pViewer = nullptr;
     bool bRendererInitialised = false;
     int nViewMode = 0;

@@ -1,0 +1,165 @@
+// "About ..." on both displays, and opening images by dropping them.
+#include "ModalBoxWatcher.h"
+#include "PaneProbe.h"
+#include "TestDisplay.h"
+#include "zpvGLWidget.h"
+#include "zpvViewer.h"
+#include "zpvViewerWin.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class AboutAndDrop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        watcher = std::make_unique<ModalBoxWatcher>();
+        window = std::make_unique<zpvViewerWin>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        left = window->findChild<zpvGLWidget *>("Image10BWidget");
+        right = window->findChild<zpvGLWidget *>("Image8BWidget");
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    bool dragEnterAccepted(const QList<QUrl> &urls)
+    {
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        return enter.isAccepted();
+    }
+
+    void drop(const QList<QUrl> &urls)
+    {
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDropEvent event(QPointF(100, 100), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &event);
+    }
+
+    QString writeBluePng(const char *name)
+    {
+        QImage image(16, 8, QImage::Format_RGB32);
+        image.fill(QColor(0, 0, 255));
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+
+    Rgba16 centreOf(zpvGLWidget *pane)
+    {
+        int width = 0;
+        int height = 0;
+        const auto pixels = readPane(pane, window->viewer(), width, height);
+        return pixels.at(std::size_t(height / 2) * width + width / 2);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ModalBoxWatcher> watcher;
+    std::unique_ptr<zpvViewerWin> window;
+    zpvGLWidget *left = nullptr;
+    zpvGLWidget *right = nullptr;
+};
+
+TEST_F(AboutAndDrop, AboutTellsWhatEachPaneReallyGot)
+{
+    const QString text = window->aboutText();
+    std::printf("%s\n", qPrintable(text));
+    EXPECT_TRUE(text.startsWith("Veltra Corvane ")) << qPrintable(text);
+    EXPECT_TRUE(text.contains("Objects shared           yes"));
+    // The virtual server offers no swap control, so "unknown" is the honest answer there.
+    EXPECT_TRUE(text.contains(QRegularExpression("Swap interval +(1|unknown) +(1|unknown)\n")));
+    EXPECT_TRUE(text.contains("llvmpipe"));
+    if (testDisplayDepth() == 30) {
+        EXPECT_TRUE(text.contains(QRegularExpression("Asked R/G/B/A +10/10/10/2 +8/8/8/8\n")));
+        EXPECT_TRUE(text.contains(QRegularExpression("Obtained R/G/B/A +10/10/10/2 +8/8/8/8\n")));
+        EXPECT_TRUE(text.contains(QRegularExpression("\\(depth 30\\) .*\\(depth 32\\)\n")));
+        EXPECT_FALSE(text.contains("Warning"));
+    } else {
+        EXPECT_TRUE(text.contains(QRegularExpression("Asked R/G/B/A +10/10/10/2 +8/8/8/8\n")));
+        EXPECT_TRUE(text.contains(QRegularExpression("Obtained R/G/B/A +8/8/8/8 +8/8/8/8\n")));
+        EXPECT_TRUE(text.contains("Warning: the left pane asked for 10/10/10/2 and got 8/8/8/8.\n"));
+        EXPECT_FALSE(text.contains("Warning: the right pane"));
+    }
+}
+
+TEST_F(AboutAndDrop, AboutActionShowsTheTextInAnInformationBox)
+{
+    const std::size_t before = watcher->seen().size();
+    QTimer::singleShot(0, [this] { window->findChild<QAction *>("actionAbout")->trigger(); });
+    QTest::qWait(300);
+    ASSERT_EQ(watcher->seen().size(), before + 1);
+    const auto &box = watcher->seen().back();
+    EXPECT_EQ(box.title, "Corvane");
+    EXPECT_EQ(box.icon, QMessageBox::Information);
+    EXPECT_EQ(box.buttons, QMessageBox::Ok);
+    EXPECT_TRUE(box.text.contains("Veltra Corvane "));
+    EXPECT_TRUE(box.text.contains("Obtained R/G/B/A"));
+}
+
+TEST_F(AboutAndDrop, APaneWithoutContextIsReportedNotCrashedOn)
+{
+    zpvGLWidget orphan(window.get());
+    const SurfaceFacts facts = orphan.facts();
+    EXPECT_FALSE(facts.hasContext);
+    EXPECT_FALSE(facts.hasRenderer);
+    orphan.render();  // must not draw through what it never got
+    const std::string text = framebufferReport("Veltra Corvane", facts, right->facts(), false);
+    EXPECT_NE(text.find("Warning: the left pane has no GL context and shows nothing."), std::string::npos);
+}
+
+TEST_F(AboutAndDrop, DroppingAnImageFileOpensIt)
+{
+    const QString path = writeBluePng("blue.png");
+    ASSERT_TRUE(dragEnterAccepted({QUrl::fromLocalFile(path)}));
+    drop({QUrl::fromLocalFile(path), QUrl::fromLocalFile(dir.filePath("not-there.png"))});
+    ASSERT_TRUE(window->viewer()->hasImage());
+    for (zpvGLWidget *pane : {left, right}) {
+        const Rgba16 c = centreOf(pane);
+        EXPECT_EQ(c.b, 65535);
+        EXPECT_EQ(c.r, 0);
+    }
+    EXPECT_FLOAT_EQ(window->viewer()->quadRight(), 8.0f);
+}
+
+TEST_F(AboutAndDrop, DroppingSomethingElseChangesNothing)
+{
+    ASSERT_TRUE(right->makeCurrent());
+    window->viewer()->loadTestImage();
+    window->viewer()->zoomBy(0.5f);
+    window->viewer()->panBy(12, -7);
+    const GLuint texture = window->viewer()->texture();
+    const float zoom = window->viewer()->zoom();
+    const float panX = window->viewer()->panX();
+
+    QFile text(dir.filePath("notes.png"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("just some words, not an image\n");
+    text.close();
+    drop({QUrl::fromLocalFile(text.fileName())});
+    drop({QUrl("https://example.invalid/picture.png")});
+    EXPECT_EQ(window->viewer()->texture(), texture);
+    EXPECT_EQ(window->viewer()->zoom(), zoom);
+    EXPECT_EQ(window->viewer()->panX(), panX);
+    EXPECT_TRUE(watcher->seen().size() <= (testDisplayDepth() == 24 ? 1u : 0u));  // silently
+}
+
+TEST_F(AboutAndDrop, NonLocalUrlsAreRefusedAtDragEnter)
+{
+    EXPECT_FALSE(dragEnterAccepted({QUrl("https://example.invalid/picture.png")}));
+    EXPECT_FALSE(dragEnterAccepted({}));
+    EXPECT_TRUE(dragEnterAccepted({QUrl::fromLocalFile(writeBluePng("x.png"))}));
+}
+
+} // namespace
