@@ -88,6 +88,31 @@ void warnAbout(std::string &out, const char *pane, const SurfaceFacts &p)
              + " and got " + channels(o.redBits, o.greenBits, o.blueBits, o.alphaBits) + ".\n";
 }
 
+// Breaks prose at word boundaries: the report is shown preformatted.
+std::string wrapped(const std::string &text, std::size_t width)
+{
+    std::string out;
+    std::size_t lineLength = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+            out += "\n";
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            out += " ";
+            ++lineLength;
+        }
+        out += word;
+        lineLength += word.size();
+        start = end + 1;
+    }
+    return out;
+}
+
 } // namespace
 
 std::string framebufferReport(const std::string &programLine, const SurfaceFacts &left,
@@ -114,8 +139,9 @@ std::string framebufferReport(const std::string &programLine, const SurfaceFacts
     warnAbout(warnings, "right", right);
     if (!warnings.empty())
         out += warnings + "\n";
-    out += "The bits that reach the panel (cable, monitor) cannot be read from here. "
-           "The 512 x 512 test ramp is the check: at 10 bits every row below white has "
-           "its own level, at 8 bits neighbouring rows pair up.";
+    out += wrapped("The bits that reach the panel (cable, monitor) cannot be read from here. "
+                   "The 512 x 512 test ramp is the check: at 10 bits every row below white has "
+                   "its own level, at 8 bits neighbouring rows pair up.",
+                   72);
     return out;
 }

@@ -26,8 +26,9 @@ SurfaceFacts pane(int askedBits, int gotBits)
 }
 
 const char *const kClosingLine =
-    "The bits that reach the panel (cable, monitor) cannot be read from here. The 512 x 512 test ramp "
-    "is the check: at 10 bits every row below white has its own level, at 8 bits neighbouring rows pair up.";
+    "The bits that reach the panel (cable, monitor) cannot be read from here.\n"
+    "The 512 x 512 test ramp is the check: at 10 bits every row below white\n"
+    "has its own level, at 8 bits neighbouring rows pair up.";
 
 TEST(FramebufferReport, LaysOutBothPanesSideBySide)
 {
