@@ -1,0 +1,115 @@
+#include "ImageLoader.h"
+#include "ReadPastEndWatch.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <IL/il.h>
+
+namespace {
+
+bool currentIsUploadable()
+{
+    const ILint type = ilGetInteger(IL_IMAGE_TYPE);
+    const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
+    return isUploadable(static_cast<unsigned>(format), static_cast<unsigned>(type));
+}
+
+// Palette images, and anything else a texture upload cannot take as it is,
+// become RGBA floats; the result is checked rather than assumed.
+bool makeCurrentUploadable()
+{
+    if (currentIsUploadable())
+        return true;
+    return ilConvertImage(IL_RGBA, IL_FLOAT) && currentIsUploadable();
+}
+
+bool currentHasPixels()
+{
+    return ilGetInteger(IL_IMAGE_WIDTH) > 0 && ilGetInteger(IL_IMAGE_HEIGHT) > 0
+        && ilGetData() != nullptr;
+}
+
+bool decodeCurrent(const QByteArray &encodedName)
+{
+    ReadPastEndWatch watch;
+    return ilLoadImage(encodedName.constData()) && !watch.ranPastEnd();
+}
+
+// The name is in the file system's own encoding, so that any name the file
+// dialog can return opens. A NUL inside it would have DevIL open a different,
+// shorter name.
+//
+// The file is decoded straight into image 0. A file that cannot be opened or
+// is no image leaves image 0 as it was; one that fails part way through
+// leaves image 0 holding what was decoded of it. Keeping image 0 intact in
+// that case too would mean decoding every file into an image of its own and
+// copying the result over (DevIL cannot hand an image to name 0 other than by
+// copying its pixels), which doubles the memory a large image needs.
+bool decodeIntoImage0(const QByteArray &encodedName)
+{
+    if (encodedName.isEmpty() || encodedName.contains('\0'))
+        return false;
+    ilBindImage(0);
+    return decodeCurrent(encodedName) && makeCurrentUploadable() && currentHasPixels();
+}
+
+} // namespace
+
+bool isUploadable(unsigned format, unsigned type)
+{
+    switch (format) {
+    case IL_RGB:
+    case IL_RGBA:
+    case IL_BGR:
+    case IL_BGRA:
+    case IL_LUMINANCE:
+    case IL_LUMINANCE_ALPHA:
+    case IL_ALPHA:
+        break;
+    default:
+        return false;
+    }
+    switch (type) {
+    case IL_BYTE:
+    case IL_UNSIGNED_BYTE:
+    case IL_SHORT:
+    case IL_UNSIGNED_SHORT:
+    case IL_INT:
+    case IL_UNSIGNED_INT:
+    case IL_FLOAT:
+    case IL_HALF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void initImageLibrary()
+{
+    static const bool initialised = [] {
+        ilInit();
+        ilEnable(IL_ORIGIN_SET);
+        ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
+        // ilInit leaves DevIL's own temporary image bound; the viewer only
+        // ever looks at image 0.
+        ilBindImage(0);
+        return true;
+    }();
+    static_cast<void>(initialised);
+}
+
+bool loadImageFile(const QString &fileName, PixelUpload &upload)
+{
+    const bool decoded = decodeIntoImage0(QFile::encodeName(fileName));
+    ilBindImage(0);
+    if (!decoded)
+        return false;
+
+    upload.width = ilGetInteger(IL_IMAGE_WIDTH);
+    upload.height = ilGetInteger(IL_IMAGE_HEIGHT);
+    upload.pixels = ilGetData();
+    upload.format = static_cast<unsigned>(ilGetInteger(IL_IMAGE_FORMAT));
+    upload.type = static_cast<unsigned>(ilGetInteger(IL_IMAGE_TYPE));
+    return true;
+}

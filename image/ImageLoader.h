@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// What the renderer's setImage needs: rows follow one another without gaps,
+// the top row first.
+struct PixelUpload {
+    int width = 0;
+    int height = 0;
+    const void *pixels = nullptr;   // owned by DevIL's image 0; valid until the next load
+    unsigned format = 0;            // GL pixel-transfer enumerant (DevIL uses the same numbers)
+    unsigned type = 0;
+};
+
+// Initialises DevIL once and makes every decoder deliver the top row first.
+// Leaves image 0 bound: it is the only image the viewer keeps.
+void initImageLibrary();
+
+// Decodes a file into DevIL's image 0. true: upload describes image 0.
+// false: nothing to show, upload is untouched; image 0 too, unless the file
+// failed part way through decoding. Either way image 0 is bound afterwards.
+bool loadImageFile(const QString &fileName, PixelUpload &upload);
+
+// Whether a texture upload can take pixels of this format and component type
+// as they are.
+bool isUploadable(unsigned format, unsigned type);
