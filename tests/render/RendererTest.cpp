@@ -1,15 +1,13 @@
 // The renderer's arithmetic and drawing, on real GL contexts: two panes of
 // different widths sharing one renderer, as in the main window.
+#include "PanePair.h"
 #include "PaneProbe.h"
 #include "ViewMode.h"
 #include "zpvGLWidget.h"
 #include "zpvViewer.h"
 
 #include <QTest>
-#include <QWidget>
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
@@ -21,20 +19,9 @@ class TwoPanes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        host = std::make_unique<QWidget>();
-        host->resize(kLeftWidth + kRightWidth + 20, kPaneHeight + 20);
-        left = new zpvGLWidget(host.get());
-        right = new zpvGLWidget(host.get());
-        left->setGeometry(0, 0, kLeftWidth, kPaneHeight);
-        right->setGeometry(kLeftWidth + 10, 0, kRightWidth - 1, kPaneHeight);
-        ASSERT_TRUE(left->initialize(&viewer, false));
-        ASSERT_TRUE(right->initialize(&viewer, false));
-        ASSERT_TRUE(left->shareLists(right->renderingContext));
-        host->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
-        // The right pane is resized last, so its width is the stored one.
-        right->resize(kRightWidth, kPaneHeight);
-        ASSERT_TRUE(viewer.glReady());
+        ASSERT_NO_FATAL_FAILURE(panes.open(viewer, {kLeftWidth, kRightWidth, kPaneHeight, false}));
+        left = panes.left;
+        right = panes.right;
         ASSERT_EQ(viewer.viewportWidth(), kRightWidth);
     }
 
@@ -60,7 +47,7 @@ protected:
     }
 
     zpvViewer viewer;
-    std::unique_ptr<QWidget> host;
+    PanePair panes;
     zpvGLWidget *left = nullptr;
     zpvGLWidget *right = nullptr;
 };
