@@ -117,10 +117,8 @@ void zpvViewer::draw(int viewMode)
     glBindTexture(GL_TEXTURE_2D, hasImage() ? nTexture : 0);
     if (hasImage() && bProgramReady) {
         glUseProgram(nProgram);
-        if (nScaleLoc >= 0)
-            glUniform1f(nScaleLoc, fScale);
-        if (nThresholdLoc >= 0)
-            glUniform1f(nThresholdLoc, fThreshold);
+        setSharedUniform(nScaleLoc, fScale);
+        setSharedUniform(nThresholdLoc, fThreshold);
     }
 
     glBegin(GL_QUADS);
@@ -195,6 +193,18 @@ void zpvViewer::loadTestImage()
         value += kTestImageRowStep;
     }
     setImage(kTestImageSize, kTestImageSize, buffer.get(), GL_RGBA, GL_FLOAT);
+}
+
+// Uniform values belong to the program, which both contexts share. Some
+// drivers skip a store of the value already held and so never refresh the
+// second context's copy: the pane drawn second would keep the old scale.
+// Storing a different value first makes every context see the change.
+void zpvViewer::setSharedUniform(GLint location, float value)
+{
+    if (location < 0)
+        return;
+    glUniform1f(location, value + 1.0f);
+    glUniform1f(location, value);
 }
 
 bool zpvViewer::compileShader(GLuint shader, const char *source)

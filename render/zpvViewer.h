@@ -48,6 +48,7 @@ public:
 private:
     void sizeQuad(float width, float height);
     bool compileShader(GLuint shader, const char *source);
+    static void setSharedUniform(GLint location, float value);
 
     bool bGLInitialised = false;
     int nViewportWidth = 0;
