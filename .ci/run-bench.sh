@@ -7,6 +7,6 @@ CORVANE_BUILD_TYPE=Release CORVANE_BUILD_DIR=${CORVANE_BUILD_DIR:-build-release}
 source .ci/xservers.sh
 DISPLAY=$(CORVANE_XVFB_SIZE=4000x1200 start_xvfb 30)
 export DISPLAY LIBGL_ALWAYS_SOFTWARE=1
-for bench in "${CORVANE_BUILD_DIR:-build-release}"/bench/*_bench; do
+for bench in "${CORVANE_BUILD_DIR:-build-release}"/bin/*_bench; do
   "$bench" "$@"
 done

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash .ci/setup.sh
-viewer=${CORVANE_BUILD_DIR:-build}/app/corvane
+viewer=${CORVANE_BUILD_DIR:-build}/bin/corvane
 
 if [[ -n ${DISPLAY:-} ]] && xdpyinfo >/dev/null 2>&1; then
   exec "$viewer" "$@"
@@ -23,7 +23,7 @@ done
 sleep 1
 shot=${CORVANE_SCREENSHOT:-$PWD/corvane-screenshot.png}
 # A 16-bit PNG straight from XGetImage: xwd would cut the depth-30 screen to 8 bits.
-"${CORVANE_BUILD_DIR:-build}/tests/tools/corvane_xgrab" "$shot" >/dev/null
+"${CORVANE_BUILD_DIR:-build}/bin/corvane_xgrab" "$shot" >/dev/null
 kill "$viewer_pid" 2>/dev/null || true
 wait "$viewer_pid" 2>/dev/null || true
 echo "No display: the viewer ran on a virtual depth-30 screen; screenshot: $shot"

@@ -2,12 +2,14 @@
 
 #include "ImageInfo.h"
 #include "ImageLoader.h"
+#include "IsolatedDecode.h"
 #include "ViewMode.h"
 #include "zpvViewer.h"
 #include "zpvViewerScaleDlg.h"
 
 #include "FramebufferReport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -77,8 +79,18 @@ void zpvViewerWin::openFileDialogue()
 
 void zpvViewerWin::openImage(const QString &fileName)
 {
+    // A drop can arrive while the decoder of an earlier file is still at work.
+    if (fileName.isEmpty() || bDecoding)
+        return;
+    bDecoding = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     PixelUpload upload;
-    if (!loadImageFile(fileName, upload))
+    const DecodeOutcome outcome = loadImageFileIsolated(
+        QCoreApplication::applicationDirPath() + "/corvane-decode", fileName, upload,
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10); });
+    QApplication::restoreOverrideCursor();
+    bDecoding = false;
+    if (outcome != DecodeOutcome::Loaded)
         return;
     pViewer->setImage(upload.width, upload.height, upload.pixels, upload.format, upload.type);
     renderBothPanes();

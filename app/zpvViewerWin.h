@@ -49,4 +49,5 @@ private:
     int nLastY = 0;
     bool bDragging = false;
     bool bContinuousView = false;
+    bool bDecoding = false;
 };

@@ -101,7 +101,12 @@ void initImageLibrary()
 
 bool loadImageFile(const QString &fileName, PixelUpload &upload)
 {
-    const bool decoded = decodeIntoImage0(QFile::encodeName(fileName));
+    return loadEncodedImageFile(QFile::encodeName(fileName), upload);
+}
+
+bool loadEncodedImageFile(const QByteArray &encodedName, PixelUpload &upload)
+{
+    const bool decoded = decodeIntoImage0(encodedName);
     ilBindImage(0);
     if (!decoded)
         return false;

@@ -20,6 +20,8 @@ void initImageLibrary();
 // false: nothing to show, upload is untouched; image 0 too, unless the file
 // failed part way through decoding. Either way image 0 is bound afterwards.
 bool loadImageFile(const QString &fileName, PixelUpload &upload);
+// The same for a name already in the file system's encoding.
+bool loadEncodedImageFile(const QByteArray &encodedName, PixelUpload &upload);
 
 // Whether a texture upload can take pixels of this format and component type
 // as they are.

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// How the decoder process hands an image back: through a memory file the
+// viewer creates and passes as descriptor kResultDescriptor. The header comes
+// first, the pixels at kPixelOffset, rows top first and tightly packed.
+struct DecodedHeader {
+    char magic[8];
+    std::int32_t width;
+    std::int32_t height;
+    std::uint32_t format;
+    std::uint32_t type;
+    std::uint64_t byteCount;
+};
+
+constexpr char kDecodedMagic[8] = {'C', 'R', 'V', 'D', 'E', 'C', '0', '1'};
+constexpr std::size_t kPixelOffset = 64;
+constexpr int kResultDescriptor = 3;
+static_assert(sizeof(DecodedHeader) <= kPixelOffset, "header must fit before the pixels");
+
+// The decoder's exit codes.
+enum DecoderExit : int {
+    DecoderDecoded = 0,
+    DecoderUndecodable = 1,
+    DecoderUsage = 2,
+    DecoderOutputFailed = 3,
+};
+
+// Limits the decoder sets on itself, from CORVANE_DECODE_TIME_LIMIT (CPU
+// seconds) and CORVANE_DECODE_MEMORY_LIMIT (MiB of address space; 0: none).
+// The viewer waits the time limit plus a margin in wall-clock time.
+struct DecodeLimits {
+    unsigned timeSeconds = 60;
+    std::uint64_t memoryMiB = 12288;
+
+    static DecodeLimits fromEnvironment();
+};

@@ -1,0 +1,69 @@
+// Stands in for the decoder process and misbehaves in the way
+// FAKE_DECODER_MODE names, so the viewer's side can be tested against every
+// way a real decoder can fail on a damaged file.
+#include "DecodeProtocol.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+int writeHeader(std::int32_t width, std::int32_t height, std::uint32_t format, std::uint32_t type,
+                std::uint64_t claimed, std::uint64_t written)
+{
+    const std::uint64_t total = kPixelOffset + written;
+    if (ftruncate(kResultDescriptor, static_cast<off_t>(total)) != 0)
+        return DecoderOutputFailed;
+    void *mapped = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, kResultDescriptor, 0);
+    if (mapped == MAP_FAILED)
+        return DecoderOutputFailed;
+    DecodedHeader header{};
+    std::memcpy(header.magic, kDecodedMagic, sizeof header.magic);
+    header.width = width;
+    header.height = height;
+    header.format = format;
+    header.type = type;
+    header.byteCount = claimed;
+    std::memcpy(mapped, &header, sizeof header);
+    std::memset(static_cast<char *>(mapped) + kPixelOffset, 0x7f, written);
+    munmap(mapped, total);
+    return DecoderDecoded;
+}
+} // namespace
+
+int main()
+{
+    const char *mode = std::getenv("FAKE_DECODER_MODE");
+    const std::string m = mode ? mode : "";
+    if (m == "segfault")
+        std::raise(SIGSEGV);
+    if (m == "abort")
+        std::abort();
+    if (m == "sleep")
+        for (;;)
+            pause();
+    if (m == "spin")
+        for (volatile unsigned long i = 0;; i = i + 1) {
+        }
+    if (m == "odd-exit")
+        return 77;
+    if (m == "no-output")
+        return DecoderDecoded;
+    if (m == "short-pixels")  // claims 2 x 2 RGBA bytes, writes 4 bytes
+        return writeHeader(2, 2, 0x1908, 0x1401, 16, 4);
+    if (m == "lying-count")  // a count that does not match the size
+        return writeHeader(2, 2, 0x1908, 0x1401, 8, 16);
+    if (m == "double")  // components no upload takes
+        return writeHeader(1, 1, 0x1908, 0x140A, 32, 32);
+    if (m == "negative")
+        return writeHeader(-2, 2, 0x1908, 0x1401, 16, 16);
+    if (m == "huge")  // dimensions whose product overflows 32 bits
+        return writeHeader(65536, 65536, 0x1908, 0x1406, 0, 16);
+    if (m == "good")  // 2 x 1 RGBA bytes, all 0x7f
+        return writeHeader(2, 1, 0x1908, 0x1401, 8, 8);
+    return DecoderUndecodable;
+}
