@@ -1,0 +1,145 @@
+#include "LoadingWindow.h"
+
+#include "TestFiles.h"
+
+#include "zpvGLWidget.h"
+#include "zpvViewer.h"
+#include "zpvViewerWin.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+
+#include <cmath>
+#include <cstring>
+
+const char *const kImageFilter =
+    "Image Files (*.bmp *.cut *.jpg *.pcd *.pcx *.png *.tga *.tif *.gif *.dds *.dcx *.psd *.hdr)";
+
+bool PaneImage::operator==(const PaneImage &other) const
+{
+    return width == other.width && height == other.height && pixels.size() == other.pixels.size()
+        && std::memcmp(pixels.data(), other.pixels.data(), pixels.size() * sizeof(Rgba16)) == 0;
+}
+
+void LoadingWindow::SetUp()
+{
+    // A desktop's platform theme could put a native dialog in front, which no
+    // widget lookup reaches; the tests drive Qt's own dialog.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    ASSERT_TRUE(dir.isValid());
+    watcher = std::make_unique<ModalBoxWatcher>();
+    driver = std::make_unique<FileDialogDriver>();
+    window = std::make_unique<zpvViewerWin>();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    left = window->findChild<zpvGLWidget *>("Image10BWidget");
+    right = window->findChild<zpvGLWidget *>("Image8BWidget");
+    ASSERT_TRUE(left && right);
+    startupBoxes = watcher->seen().size();
+}
+
+void LoadingWindow::TearDown()
+{
+    EXPECT_EQ(driver->pendingAnswers(), 0u) << "a queued answer found no dialog";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    window.reset();
+}
+
+zpvViewer *LoadingWindow::viewer() const
+{
+    return window->viewer();
+}
+
+void LoadingWindow::trigger(const char *actionName)
+{
+    auto *action = window->findChild<QAction *>(actionName);
+    ASSERT_NE(action, nullptr) << actionName;
+    action->trigger();
+}
+
+void LoadingWindow::openThroughDialog(FileDialogDriver::Answer answer, const QString &path)
+{
+    const std::size_t before = driver->seen().size();
+    driver->answerNext(answer, path);
+    ASSERT_NO_FATAL_FAILURE(trigger("actionOpen_Image"));
+    ASSERT_EQ(driver->seen().size(), before + 1) << "no open dialog came up";
+    const FileDialogDriver::Seen &seen = driver->seen().back();
+    EXPECT_TRUE(seen.answered);
+    EXPECT_FALSE(seen.refused) << "the dialog would not take " << qPrintable(path);
+    EXPECT_EQ(seen.title, "Open Image");
+    // Always the root, never where the previous file came from.
+    EXPECT_EQ(seen.directory, "/");
+    EXPECT_EQ(seen.nameFilters, QStringList{kImageFilter});
+    EXPECT_EQ(seen.fileMode, QFileDialog::ExistingFile);
+    EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptOpen);
+    EXPECT_FALSE(seen.busyCursorShown) << "the wait cursor is up while the user chooses";
+}
+
+QString LoadingWindow::imageInformation()
+{
+    const std::size_t before = watcher->seen().size();
+    trigger("actionImage_Information");
+    if (watcher->seen().size() != before + 1) {
+        ADD_FAILURE() << "expected one information box, saw " << watcher->seen().size() - before;
+        return QString();
+    }
+    const ModalBoxWatcher::Seen &box = watcher->seen().back();
+    EXPECT_EQ(box.title, "Corvane");
+    EXPECT_EQ(box.icon, QMessageBox::Information);
+    EXPECT_EQ(box.buttons, QMessageBox::Ok);
+    EXPECT_TRUE(box.parentVisible);
+    return box.text;
+}
+
+std::size_t LoadingWindow::boxesSinceStart() const
+{
+    return watcher->seen().size() - startupBoxes;
+}
+
+PaneImage LoadingWindow::readBack(zpvGLWidget *pane)
+{
+    PaneImage image;
+    image.pixels = readPane(pane, viewer(), image.width, image.height);
+    EXPECT_FALSE(image.pixels.empty());
+    return image;
+}
+
+Rgba16 LoadingWindow::underImagePixel(const PaneImage &pane, int imageWidth, int imageHeight, double x,
+                                      double y) const
+{
+    const double zoom = viewer()->zoom();
+    const int px = static_cast<int>(std::floor(pane.width / 2.0 + (x + 0.5 - imageWidth / 2.0) * zoom));
+    const int py = static_cast<int>(std::floor(pane.height / 2.0 + (y + 0.5 - imageHeight / 2.0) * zoom));
+    return pane.at(px, py);
+}
+
+QString LoadingWindow::save(const QImage &image, const QString &name, const char *format)
+{
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(image.save(path, format)) << qPrintable(path);
+    return path;
+}
+
+QString LoadingWindow::write(const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(writeBytes(path, bytes)) << qPrintable(path);
+    return path;
+}
+
+bool nearColour(const Rgba16 &pixel, const QColor &colour, double tolerance)
+{
+    const double limit = tolerance * 65535.0;
+    return std::abs(pixel.r - colour.red() * 257) <= limit && std::abs(pixel.g - colour.green() * 257) <= limit
+        && std::abs(pixel.b - colour.blue() * 257) <= limit;
+}
+
+::testing::AssertionResult showsColour(const Rgba16 &pixel, const QColor &colour, double tolerance)
+{
+    if (nearColour(pixel, colour, tolerance))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pane shows " << pixel.r << "/" << pixel.g << "/" << pixel.b
+                                         << ", expected " << colour.red() * 257 << "/" << colour.green() * 257
+                                         << "/" << colour.blue() * 257;
+}

@@ -1,0 +1,183 @@
+// "Open Image..." through the real dialog: what it offers, what a bad choice
+// leaves behind, names beyond Latin-1 and the wait cursor.
+#include "LoadingWindow.h"
+#include "TestFiles.h"
+
+#include "ImageInfo.h"
+#include "zpvGLWidget.h"
+#include "zpvViewer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <IL/il.h>
+
+#include <functional>
+
+namespace {
+
+using Answer = FileDialogDriver::Answer;
+
+class OpenImage : public LoadingWindow {
+protected:
+    // A damaged copy: the first `fraction` of a complete file.
+    QString truncatedCopy(const QString &complete, double fraction)
+    {
+        const QByteArray bytes = readBytes(complete);
+        EXPECT_GT(bytes.size(), 100) << qPrintable(complete);
+        const QFileInfo info(complete);
+        return write("cut-" + info.fileName(), bytes.left(static_cast<int>(bytes.size() * fraction)));
+    }
+};
+
+// Everything a failed open must leave exactly as it was.
+struct ViewerState {
+    PaneImage left;
+    PaneImage right;
+    float zoom = 0;
+    float panX = 0;
+    float panY = 0;
+    GLuint texture = 0;
+    float quadRight = 0;
+    float quadTop = 0;
+    std::string information;
+    int image0Width = 0;
+};
+
+struct BadChoice {
+    const char *what;
+    Answer answer;
+    std::function<QString()> make;
+};
+
+TEST_F(OpenImage, BadChoicesLeaveThePictureZoomAndPanAsTheyWere)
+{
+    const Quadrants colours;
+    const QImage noisy = noisyRgb(96, 64, 7);
+    // Cut inside the pixel data, not the header, so that the decoders get going.
+    const QString png = save(noisy, "whole.png");
+    const QString bmp = save(noisy, "whole.bmp");
+    const QString tga = write("whole.tga", tgaBytes(noisy, false));
+    const QString psd = dir.filePath("whole.psd");
+    const QString hdr = dir.filePath("whole.hdr");
+    ASSERT_TRUE(saveWithDevil(psd, IL_PSD, noisy));
+    ASSERT_TRUE(saveWithDevil(hdr, IL_HDR, noisy));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
+
+    const BadChoice cases[] = {
+        {"cancelled dialog", Answer::Cancel, [] { return QString(); }},
+        {"missing file", Answer::ChooseUnchecked, [&] { return dir.filePath("missing.png"); }},
+        {"directory", Answer::ChooseUnchecked, [&] { return dir.filePath("folder.png"); }},
+        {"text file named .png", Answer::Choose, [&] { return write("notes.png", "not an image at all\n"); }},
+        {"empty file", Answer::Choose, [&] { return write("empty.png", QByteArray()); }},
+        {"truncated PNG", Answer::Choose, [&] { return truncatedCopy(png, 0.5); }},
+        {"truncated BMP", Answer::Choose, [&] { return truncatedCopy(bmp, 0.5); }},
+        {"truncated TGA", Answer::Choose, [&] { return truncatedCopy(tga, 0.5); }},
+        {"truncated PSD", Answer::Choose, [&] { return truncatedCopy(psd, 0.5); }},
+        {"truncated HDR", Answer::Choose, [&] { return truncatedCopy(hdr, 0.5); }},
+    };
+
+    ASSERT_NO_FATAL_FAILURE(openThroughDialog(Answer::Choose, save(quadrantImage(colours, 10), "good.png")));
+    ASSERT_FLOAT_EQ(viewer()->quadRight(), 10.0f);
+    ASSERT_TRUE(showsColour(underImagePixel(readBack(right), 20, 20, 2, 2), colours.topLeft));
+    // Away from fit and centre, so that a reset would show.
+    viewer()->zoomBy(0.75f);
+    viewer()->panBy(23, -11);
+    left->render();
+    right->render();
+
+    const auto capture = [this] {
+        ViewerState state;
+        state.left = readBack(left);
+        state.right = readBack(right);
+        state.zoom = viewer()->zoom();
+        state.panX = viewer()->panX();
+        state.panY = viewer()->panY();
+        state.texture = viewer()->texture();
+        state.quadRight = viewer()->quadRight();
+        state.quadTop = viewer()->quadTop();
+        state.information = currentImageInfoText();
+        state.image0Width = ilGetInteger(IL_IMAGE_WIDTH);
+        return state;
+    };
+    const ViewerState before = capture();
+    const std::size_t boxes = boxesSinceStart();
+
+    for (const BadChoice &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(openThroughDialog(c.answer, c.make()));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        const ViewerState after = capture();
+        EXPECT_TRUE(after.left == before.left);
+        EXPECT_TRUE(after.right == before.right);
+        EXPECT_EQ(after.zoom, before.zoom);
+        EXPECT_EQ(after.panX, before.panX);
+        EXPECT_EQ(after.panY, before.panY);
+        EXPECT_EQ(after.texture, before.texture);
+        EXPECT_EQ(after.quadRight, before.quadRight);
+        EXPECT_EQ(after.quadTop, before.quadTop);
+        EXPECT_EQ(after.information, before.information);
+        EXPECT_EQ(after.image0Width, before.image0Width);
+        EXPECT_EQ(boxesSinceStart(), boxes) << "a failed open must stay silent";
+    }
+}
+
+TEST_F(OpenImage, DialogStartsAtTheRootEveryTime)
+{
+    QDir(dir.path()).mkpath("a/b");
+    const Quadrants colours;
+    ASSERT_NO_FATAL_FAILURE(openThroughDialog(Answer::Choose, save(quadrantImage(colours, 4), "a/b/first.png")));
+    ASSERT_NO_FATAL_FAILURE(openThroughDialog(Answer::Choose, save(quadrantImage(colours, 5), "a/second.bmp")));
+    ASSERT_NO_FATAL_FAILURE(openThroughDialog(Answer::Cancel));
+    ASSERT_EQ(driver->seen().size(), 3u);
+    for (const auto &seen : driver->seen())
+        EXPECT_EQ(seen.directory, "/");
+    EXPECT_FLOAT_EQ(viewer()->quadRight(), 5.0f);  // the cancel kept the second file
+}
+
+TEST_F(OpenImage, NameBeyondLatin1Opens)
+{
+    const Quadrants colours;
+    const QString path = save(quadrantImage(colours, 6), QString::fromUtf8("Ωμέγα 画像 \xF0\x9F\x99\x82.png"), "PNG");
+    ASSERT_TRUE(QFileInfo::exists(path));
+    ASSERT_NO_FATAL_FAILURE(openThroughDialog(Answer::Choose, path));
+    ASSERT_TRUE(viewer()->hasImage());
+    EXPECT_FLOAT_EQ(viewer()->quadRight(), 6.0f);
+    const PaneImage pane = readBack(right);
+    EXPECT_TRUE(showsColour(underImagePixel(pane, 12, 12, 2, 9), colours.bottomLeft));
+    EXPECT_EQ(imageInformation(), "Format: RGB\nType: UBYTE");
+}
+
+// The decode of a large file takes long enough to look at the cursor while
+// it runs: the viewer keeps its event loop going for timers meanwhile.
+TEST_F(OpenImage, WaitCursorShowsWhileDecodingAndGoesAfterwards)
+{
+    const QString big = save(noisyRgb(2500, 2500, 11), "big.png");
+    int ticksWaiting = 0;
+    int ticksOtherCursor = 0;
+    QTimer looker;
+    looker.setInterval(1);
+    QObject::connect(&looker, &QTimer::timeout, [&] {
+        if (!QApplication::activeModalWidget() && !viewer()->hasImage()) {
+            const QCursor *cursor = QApplication::overrideCursor();
+            if (cursor && cursor->shape() == Qt::WaitCursor)
+                ++ticksWaiting;
+            else if (cursor)
+                ++ticksOtherCursor;
+        }
+    });
+    looker.start();
+    ASSERT_NO_FATAL_FAILURE(openThroughDialog(Answer::Choose, big));
+    looker.stop();
+    EXPECT_GT(ticksWaiting, 0) << "no wait cursor seen during the decode";
+    EXPECT_EQ(ticksOtherCursor, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FLOAT_EQ(viewer()->quadRight(), 1250.0f);
+
+    // A failing decode puts the cursor back too.
+    ASSERT_NO_FATAL_FAILURE(openThroughDialog(Answer::Choose, write("bad.png", "garbage")));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
