@@ -1,32 +1,13 @@
 // Start-up on both kinds of display: a depth-30 server with 10-bit window
 // configs and a depth-24 one without.
-#include "ModalBoxWatcher.h"
+#include "MainWindowFixture.h"
 #include "PaneProbe.h"
 #include "TestDisplay.h"
-#include "zpvGLWidget.h"
-#include "zpvViewer.h"
-#include "zpvViewerWin.h"
-
-#include <QTest>
-#include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
-class Startup : public ::testing::Test {
+class Startup : public MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        watcher = std::make_unique<ModalBoxWatcher>();
-        window = std::make_unique<zpvViewerWin>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        left = window->findChild<zpvGLWidget *>("Image10BWidget");
-        right = window->findChild<zpvGLWidget *>("Image8BWidget");
-        ASSERT_TRUE(left && right);
-    }
-
     // Puts the test ramp at one screen pixel per image row.
     void showTestRampAtZoomOne()
     {
@@ -50,11 +31,6 @@ protected:
                 ramp.push_back(v);
         return distinctValues(ramp);
     }
-
-    std::unique_ptr<ModalBoxWatcher> watcher;
-    std::unique_ptr<zpvViewerWin> window;
-    zpvGLWidget *left = nullptr;
-    zpvGLWidget *right = nullptr;
 };
 
 TEST_F(Startup, AsksForTenBitsAndWarnsOnlyWithoutThem)
