@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
 # Sets everything up, starts a depth-30 and a depth-24 virtual X server and
 # runs the whole test suite against them.
+#   --sanitizers   build and run it with AddressSanitizer and
+#                  UndefinedBehaviorSanitizer (leaks included) instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [[ ${1:-} == --sanitizers ]]; then
+  export CORVANE_BUILD_DIR=${CORVANE_BUILD_DIR:-build-sanitizers}
+  export CORVANE_CMAKE_ARGS="-DCORVANE_SANITIZE=ON -DCORVANE_BUILD_BENCH=OFF"
+  # A sanitizer runtime reserves far more address space than any limit the
+  # decoder would set on itself.
+  export CORVANE_DECODE_MEMORY_LIMIT=0
+  export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
+  export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+fi
 bash .ci/setup.sh
 
 # The value-format tests need a locale whose decimal separator is a comma.
@@ -21,4 +34,4 @@ export CORVANE_DISPLAY_30 CORVANE_DISPLAY_24
 unset DISPLAY
 export LIBGL_ALWAYS_SOFTWARE=1
 
-ctest --test-dir "${CORVANE_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)"
+ctest --test-dir "${CORVANE_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" --timeout 1200

@@ -20,12 +20,14 @@ constexpr std::size_t kPixelOffset = 64;
 constexpr int kResultDescriptor = 3;
 static_assert(sizeof(DecodedHeader) <= kPixelOffset, "header must fit before the pixels");
 
-// The decoder's exit codes.
+// The decoder's exit codes, away from 1: runtimes that catch a crash (a
+// sanitizer, an abort handler) commonly exit with 1, and that must read as a
+// crash, not as a file the decoder turned down.
 enum DecoderExit : int {
     DecoderDecoded = 0,
-    DecoderUndecodable = 1,
-    DecoderUsage = 2,
-    DecoderOutputFailed = 3,
+    DecoderUsage = 64,
+    DecoderUndecodable = 65,
+    DecoderOutputFailed = 74,
 };
 
 // Limits the decoder sets on itself, from CORVANE_DECODE_TIME_LIMIT (CPU

@@ -15,8 +15,37 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
+
+// Sets an environment variable for one test and puts back what was there:
+// a sanitizer run sets the memory limit for the whole suite.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const char *value) : name_(name)
+    {
+        if (const char *old = std::getenv(name)) {
+            hadOld_ = true;
+            old_ = old;
+        }
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv()
+    {
+        if (hadOld_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *name_;
+    bool hadOld_ = false;
+    std::string old_;
+};
 
 QString binary(const char *name)
 {
@@ -36,12 +65,6 @@ protected:
         PixelUpload upload;
         ASSERT_EQ(loadImageFileIsolated(binary("corvane-decode"), dir.filePath("red.png"), upload),
                   DecodeOutcome::Loaded);
-    }
-    void TearDown() override
-    {
-        unsetenv("FAKE_DECODER_MODE");
-        unsetenv("CORVANE_DECODE_TIME_LIMIT");
-        unsetenv("CORVANE_DECODE_MEMORY_LIMIT");
     }
 
     void expectImage0StillRed()
@@ -124,13 +147,13 @@ TEST_F(IsolatedDecode, MisbehavingDecodersLeaveImage0AsItWas)
     };
     const QString file = writeFile("any.png", "whatever");
     for (const auto &c : cases) {
-        setenv("FAKE_DECODER_MODE", c.mode, 1);
+        ScopedEnv mode("FAKE_DECODER_MODE", c.mode);
         PixelUpload upload;
         EXPECT_EQ(loadImageFileIsolated(binary("fake_decoder"), file, upload), c.outcome) << c.mode;
         EXPECT_EQ(upload.pixels, nullptr) << c.mode;
         expectImage0StillRed();
     }
-    setenv("FAKE_DECODER_MODE", "good", 1);
+    ScopedEnv mode("FAKE_DECODER_MODE", "good");
     PixelUpload upload;
     EXPECT_EQ(loadImageFileIsolated(binary("fake_decoder"), file, upload), DecodeOutcome::Loaded);
     EXPECT_EQ(upload.width, 2);
@@ -139,10 +162,10 @@ TEST_F(IsolatedDecode, MisbehavingDecodersLeaveImage0AsItWas)
 
 TEST_F(IsolatedDecode, DecodersThatRunTooLongAreStopped)
 {
-    setenv("CORVANE_DECODE_TIME_LIMIT", "1", 1);
+    ScopedEnv limit("CORVANE_DECODE_TIME_LIMIT", "1");
     const QString file = writeFile("any.png", "whatever");
     for (const char *mode : {"spin", "sleep"}) {
-        setenv("FAKE_DECODER_MODE", mode, 1);
+        ScopedEnv misbehave("FAKE_DECODER_MODE", mode);
         int waits = 0;
         PixelUpload upload;
         QElapsedTimer clock;
@@ -172,7 +195,7 @@ TEST_F(IsolatedDecode, MemoryLimitStopsARunawayAllocation)
     bmp[26] = 1;
     bmp[28] = 24;
     const QString file = writeFile("huge.bmp", bmp);
-    setenv("CORVANE_DECODE_MEMORY_LIMIT", "256", 1);
+    ScopedEnv limit("CORVANE_DECODE_MEMORY_LIMIT", "256");
     PixelUpload upload;
     const DecodeOutcome outcome = loadImageFileIsolated(binary("corvane-decode"), file, upload);
     EXPECT_NE(outcome, DecodeOutcome::Loaded);

@@ -12,6 +12,20 @@
 #include <cstdlib>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+
+// Mesa unloads its driver before the leak checker reports, which leaves the
+// driver's own leaks without a name to suppress them by; pinning the driver
+// keeps it named.
+static void keepGlDriverLoaded()
+{
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+}
+#else
+static void keepGlDriverLoaded() {}
+#endif
+
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -20,13 +34,14 @@ int main(int argc, char **argv)
         const std::string var = "CORVANE_DISPLAY_" + std::to_string(depth);
         const char *display = std::getenv(var.c_str());
         if (!display || !*display) {
-            std::fprintf(stderr, "%s is not set: run the tests through .ci/test.sh, "
+            std::fprintf(stderr, "%s is not set: run the tests through .ci/run-tests.sh, "
                                  "which starts the virtual X servers\n", var.c_str());
             return 2;
         }
         setenv("DISPLAY", display, 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
     }
+    keepGlDriverLoaded();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
