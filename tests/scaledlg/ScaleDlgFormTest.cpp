@@ -53,8 +53,8 @@ TEST_F(DialogTest, ChildrenAreCreatedInOrderWithTheirNamesClassesAndGeometry)
         {"ScaleValue", "QLabel", QRect(20, 140, 46, 21)},
         {"ThresholdSlider", "QSlider", QRect(19, 80, 341, 20)},
         {"ThresholdValue", "QLabel", QRect(20, 50, 46, 14)},
-        {"SCaleTitle", "QLabel", QRect(160, 120, 71, 20)},
-        {"ThresholdTitle", "QLabel", QRect(160, 20, 71, 18)},
+        {"SCaleTitle", "QLabel", QRect(160, 120, 101, 20)},
+        {"ThresholdTitle", "QLabel", QRect(160, 20, 101, 18)},
     };
 
     QList<QWidget *> children;
@@ -85,6 +85,8 @@ TEST_F(DialogTest, TitlesUseTheApplicationFontAtTenPointBold)
         EXPECT_TRUE(title->font().bold());
         EXPECT_EQ(title->font().weight(), QFont::Bold);
         EXPECT_EQ(title->font(), titleFont);
+        // The bold title must fit its label whole, not end in "Color Scal".
+        EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width());
     }
     EXPECT_EQ(dlg->findChild<QLabel *>("SCaleTitle")->text(), "Color Scale");
     EXPECT_EQ(dlg->findChild<QLabel *>("ThresholdTitle")->text(), "Threshold");
