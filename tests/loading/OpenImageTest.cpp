@@ -121,6 +121,15 @@ TEST_F(OpenImage, BadChoicesLeaveThePictureZoomAndPanAsTheyWere)
         EXPECT_EQ(after.image0Width, before.image0Width);
         EXPECT_EQ(boxesSinceStart(), boxes) << "a failed open must stay silent";
     }
+
+    // Uncut, the same files open: it was the cut that made them fail.
+    for (const QString &whole : {png, bmp, tga, psd, hdr}) {
+        SCOPED_TRACE(qPrintable(whole));
+        ASSERT_NO_FATAL_FAILURE(openThroughDialog(Answer::Choose, whole));
+        EXPECT_FLOAT_EQ(viewer()->quadRight(), 48.0f);
+        EXPECT_FLOAT_EQ(viewer()->quadTop(), 32.0f);
+        trigger("actionTest_Image");  // so that the next file has to change the quad again
+    }
 }
 
 TEST_F(OpenImage, DialogStartsAtTheRootEveryTime)

@@ -36,9 +36,11 @@ protected:
     }
 };
 
-TEST_F(ShownImage, InformationBeforeAnyFileStillNamesBothFields)
+TEST_F(ShownImage, InformationOnAWindowWithoutAFileNamesBothFields)
 {
-    // Whatever DevIL holds right after start-up; the labels are always there.
+    // Nothing opened in this window: the box describes whatever DevIL holds
+    // (right after start-up, or what an earlier window left), and both labels
+    // are always there.
     const QString text = imageInformation();
     EXPECT_TRUE(QRegularExpression("^Format: [A-Z_]*\nType: [A-Z]*$").match(text).hasMatch()) << qPrintable(text);
 }
