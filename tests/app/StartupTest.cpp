@@ -111,6 +111,7 @@ TEST_F(Startup, ScreenHoldsTheLevelsTheFramebufferDrew)
     showTestRampAtZoomOne();
     left->render();
     right->render();
+    ASSERT_FLOAT_EQ(window->viewer()->zoom(), 1.0f);
     const auto levelsOnScreen = [](zpvGLWidget *pane) {
         int width = 0;
         int height = 0;

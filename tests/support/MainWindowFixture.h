@@ -21,6 +21,9 @@ protected:
         window = std::make_unique<zpvViewerWin>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // Exposure can come before the last resize of the panes; a late
+        // resize refits the zoom behind a test's back.
+        QTest::qWait(100);
         left = window->findChild<zpvGLWidget *>("Image10BWidget");
         right = window->findChild<zpvGLWidget *>("Image8BWidget");
         ASSERT_TRUE(left && right);
