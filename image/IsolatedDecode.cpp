@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 extern char **environ;
 
@@ -54,6 +55,29 @@ int createResultFile()
     return moved;
 }
 
+// The viewer's environment, with the C library told to back large blocks by
+// huge pages where the kernel offers them: a decoder is a fresh process whose
+// every page of a large image is a first touch, and with 4 KiB pages those
+// faults cost more than the decoding itself.
+std::vector<QByteArray> decoderEnvironment()
+{
+    static const QByteArray kTunable = "glibc.malloc.hugetlb=1";
+    std::vector<QByteArray> environment;
+    bool tunablesSeen = false;
+    for (char **entry = environ; *entry; ++entry) {
+        QByteArray variable(*entry);
+        if (variable.startsWith("GLIBC_TUNABLES=")) {
+            tunablesSeen = true;
+            if (!variable.contains("glibc.malloc.hugetlb="))
+                variable += (variable.endsWith('=') ? "" : ":") + kTunable;
+        }
+        environment.push_back(variable);
+    }
+    if (!tunablesSeen)
+        environment.push_back("GLIBC_TUNABLES=" + kTunable);
+    return environment;
+}
+
 pid_t startDecoder(const QByteArray &decoder, const QByteArray &file, int resultFd)
 {
     posix_spawn_file_actions_t actions;
@@ -63,8 +87,13 @@ pid_t startDecoder(const QByteArray &decoder, const QByteArray &file, int result
     posix_spawn_file_actions_addclosefrom_np(&actions, kResultDescriptor + 1);
     char *argv[] = {const_cast<char *>(decoder.constData()), const_cast<char *>("--"),
                     const_cast<char *>(file.constData()), nullptr};
+    std::vector<QByteArray> environment = decoderEnvironment();
+    std::vector<char *> envp;
+    for (QByteArray &entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, decoder.constData(), &actions, nullptr, argv, environ);
+    const int failed = posix_spawn(&pid, decoder.constData(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return failed ? -1 : pid;
 }
@@ -105,7 +134,9 @@ bool adoptResult(int resultFd, PixelUpload &upload)
     if (fstat(resultFd, &info) != 0 || info.st_size < static_cast<off_t>(kPixelOffset))
         return false;
     const auto size = static_cast<std::size_t>(info.st_size);
-    void *mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED, resultFd, 0);
+    // Mapped in one go: faulting in a large image page by page costs more
+    // than the copy that follows.
+    void *mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, resultFd, 0);
     if (mapped == MAP_FAILED)
         return false;
     DecodedHeader header{};

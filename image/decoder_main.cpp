@@ -8,10 +8,10 @@
 
 #include <QByteArray>
 
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -29,28 +29,38 @@ void limitSelf(const DecodeLimits &limits)
     }
 }
 
+// Plain writes rather than a shared mapping: the kernel fills the memory
+// file's pages in bulk instead of taking one fault per page.
+bool writeAll(const void *data, std::uint64_t size)
+{
+    const char *from = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t written = write(kResultDescriptor, from, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        from += written;
+        size -= static_cast<std::uint64_t>(written);
+    }
+    return true;
+}
+
 bool writeResult(const PixelUpload &upload)
 {
     const std::uint64_t bytes = imageByteCount(upload.width, upload.height, upload.format, upload.type);
     if (bytes == 0)
         return false;
-    const std::uint64_t total = kPixelOffset + bytes;
-    if (ftruncate(kResultDescriptor, static_cast<off_t>(total)) != 0)
-        return false;
-    void *mapped = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, kResultDescriptor, 0);
-    if (mapped == MAP_FAILED)
-        return false;
-    DecodedHeader header{};
-    std::memcpy(header.magic, kDecodedMagic, sizeof header.magic);
-    header.width = upload.width;
-    header.height = upload.height;
-    header.format = upload.format;
-    header.type = upload.type;
-    header.byteCount = bytes;
-    std::memcpy(mapped, &header, sizeof header);
-    std::memcpy(static_cast<char *>(mapped) + kPixelOffset, upload.pixels, bytes);
-    munmap(mapped, total);
-    return true;
+    char header[kPixelOffset] = {};
+    DecodedHeader fields{};
+    std::memcpy(fields.magic, kDecodedMagic, sizeof fields.magic);
+    fields.width = upload.width;
+    fields.height = upload.height;
+    fields.format = upload.format;
+    fields.type = upload.type;
+    fields.byteCount = bytes;
+    std::memcpy(header, &fields, sizeof fields);
+    return writeAll(header, sizeof header) && writeAll(upload.pixels, bytes);
 }
 
 } // namespace

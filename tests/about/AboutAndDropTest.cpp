@@ -1,5 +1,5 @@
 // "About ..." on both displays, and opening images by dropping them.
-#include "ModalBoxWatcher.h"
+#include "MainWindowFixture.h"
 #include "PaneProbe.h"
 #include "TestDisplay.h"
 #include "zpvGLWidget.h"
@@ -18,16 +18,11 @@
 
 namespace {
 
-class AboutAndDrop : public ::testing::Test {
+class AboutAndDrop : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        watcher = std::make_unique<ModalBoxWatcher>();
-        window = std::make_unique<zpvViewerWin>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        left = window->findChild<zpvGLWidget *>("Image10BWidget");
-        right = window->findChild<zpvGLWidget *>("Image8BWidget");
+        MainWindowFixture::SetUp();
         ASSERT_TRUE(dir.isValid());
     }
 
@@ -66,10 +61,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<ModalBoxWatcher> watcher;
-    std::unique_ptr<zpvViewerWin> window;
-    zpvGLWidget *left = nullptr;
-    zpvGLWidget *right = nullptr;
 };
 
 TEST_F(AboutAndDrop, AboutTellsWhatEachPaneReallyGot)

@@ -1,5 +1,7 @@
 #include "PaneProbe.h"
 
+#include "XPixelChannel.h"
+
 #include "zpvGLWidget.h"
 #include "zpvViewer.h"
 
@@ -53,18 +55,6 @@ int distinctValues(std::vector<std::uint16_t> values)
     return static_cast<int>(std::unique(values.begin(), values.end()) - values.begin());
 }
 
-namespace {
-std::uint16_t channel(unsigned long pixel, unsigned long mask)
-{
-    if (!mask)
-        return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1))
-        ++shift;
-    const unsigned long max = mask >> shift;
-    return static_cast<std::uint16_t>(((pixel & mask) >> shift) * 65535ul / max);
-}
-} // namespace
 
 std::vector<Rgba16> grabPaneWindow(zpvGLWidget *pane, int &width, int &height)
 {
@@ -84,8 +74,8 @@ std::vector<Rgba16> grabPaneWindow(zpvGLWidget *pane, int &width, int &height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
-            pixels.push_back({channel(p, image->red_mask), channel(p, image->green_mask),
-                              channel(p, image->blue_mask), 0});
+            pixels.push_back({xPixelChannel(p, image->red_mask), xPixelChannel(p, image->green_mask),
+                              xPixelChannel(p, image->blue_mask), 0});
         }
     XDestroyImage(image);
     return pixels;

@@ -3,6 +3,8 @@
 // exactly the difference this program exists to show.
 //
 //   corvane_xgrab OUTPUT.png [WINDOW-ID]      (root window when no id is given)
+#include "XPixelChannel.h"
+
 #include <QCoreApplication>
 #include <QImage>
 
@@ -12,18 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-quint16 channel(unsigned long pixel, unsigned long mask)
-{
-    if (!mask)
-        return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1))
-        ++shift;
-    const unsigned long max = mask >> shift;
-    return static_cast<quint16>(((pixel & mask) >> shift) * 65535ul / max);
-}
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -52,8 +42,8 @@ int main(int argc, char **argv)
         auto *row = reinterpret_cast<QRgba64 *>(out.scanLine(y));
         for (int x = 0; x < attributes.width; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
-            row[x] = QRgba64::fromRgba64(channel(p, image->red_mask), channel(p, image->green_mask),
-                                         channel(p, image->blue_mask), 65535);
+            row[x] = QRgba64::fromRgba64(xPixelChannel(p, image->red_mask), xPixelChannel(p, image->green_mask),
+                                         xPixelChannel(p, image->blue_mask), 65535);
         }
     }
     std::printf("%dx%d, depth %d, masks %06lx %06lx %06lx\n", attributes.width, attributes.height,
