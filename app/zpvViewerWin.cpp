@@ -1,13 +1,12 @@
 #include "zpvViewerWin.h"
 
+#include "FramebufferReport.h"
 #include "ImageInfo.h"
 #include "ImageLoader.h"
 #include "IsolatedDecode.h"
 #include "ViewMode.h"
 #include "zpvViewer.h"
 #include "zpvViewerScaleDlg.h"
-
-#include "FramebufferReport.h"
 
 #include <QApplication>
 #include <QCoreApplication>
