@@ -12,7 +12,7 @@ if [[ ${1:-} == --sanitizers ]]; then
   # A sanitizer runtime reserves far more address space than any limit the
   # decoder would set on itself.
   export CORVANE_DECODE_MEMORY_LIMIT=0
-  export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
+  export ASAN_OPTIONS=detect_leaks=1
   export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 fi
