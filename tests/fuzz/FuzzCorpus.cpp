@@ -1,0 +1,145 @@
+#include "FuzzCorpus.h"
+
+#include "DecodeProtocol.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <cstdlib>
+
+namespace {
+
+constexpr DecodeOutcome kOutcomes[] = {DecodeOutcome::Loaded, DecodeOutcome::Undecodable, DecodeOutcome::Crashed,
+                                       DecodeOutcome::TimedOut, DecodeOutcome::Unavailable};
+
+std::size_t slot(DecodeOutcome outcome)
+{
+    return static_cast<std::size_t>(std::find(std::begin(kOutcomes), std::end(kOutcomes), outcome)
+                                    - std::begin(kOutcomes));
+}
+
+} // namespace
+
+std::vector<CorpusFile> writeCorpus(const QString &dir, unsigned seed, int count)
+{
+    QProcess generator;
+    generator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    generator.start(QCoreApplication::applicationDirPath() + "/make_corpus",
+                    {dir, QString::number(seed), QString::number(count)});
+    if (!generator.waitForFinished(120000) || generator.exitStatus() != QProcess::NormalExit
+        || generator.exitCode() != 0)
+        return {};
+
+    static const QRegularExpression validName("^seed-[a-z]+-.+-(\\d+)x(\\d+)\\.([a-z]+)$");
+    static const QRegularExpression damagedName("^damaged-\\d+-[a-z]+-[a-z]+\\.([a-z]+)$");
+    std::vector<CorpusFile> files;
+    for (const QString &name : QDir(dir).entryList(QDir::Files, QDir::Name)) {
+        CorpusFile file;
+        file.path = QDir(dir).filePath(name);
+        file.name = name;
+        if (const auto valid = validName.match(name); valid.hasMatch()) {
+            file.valid = true;
+            file.width = valid.captured(1).toInt();
+            file.height = valid.captured(2).toInt();
+            file.format = valid.captured(3);
+        } else if (const auto damaged = damagedName.match(name); damaged.hasMatch()) {
+            file.format = damaged.captured(1);
+        } else {
+            return {};   // something make_corpus should not have left
+        }
+        files.push_back(file);
+    }
+    std::stable_partition(files.begin(), files.end(), [](const CorpusFile &file) { return file.valid; });
+    return files;
+}
+
+QString decoderPath()
+{
+    return QCoreApplication::applicationDirPath() + "/corvane-decode";
+}
+
+void setFuzzDecodeLimits()
+{
+    setenv("CORVANE_DECODE_TIME_LIMIT", "3", 0);
+    setenv("CORVANE_DECODE_MEMORY_LIMIT", "1024", 0);
+    // A sanitizer build runs the decoder with no address-space limit, which
+    // its runtime could not start under. There the allocator's own cap stands
+    // in for it: a request above it fails the way it would under the limit.
+    if (DecodeLimits::fromEnvironment().memoryMiB == 0) {
+        const char *given = std::getenv("ASAN_OPTIONS");
+        std::string options = given && *given ? std::string(given) + ":" : std::string();
+        options += "max_allocation_size_mb=1024:allocator_may_return_null=1";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
+    }
+}
+
+qint64 decodeBudgetMs()
+{
+    constexpr qint64 kViewerMarginSeconds = 5;
+    constexpr qint64 kSlackSeconds = 5;
+    return (DecodeLimits::fromEnvironment().timeSeconds + kViewerMarginSeconds + kSlackSeconds) * 1000;
+}
+
+const char *outcomeName(DecodeOutcome outcome)
+{
+    switch (outcome) {
+    case DecodeOutcome::Loaded:
+        return "Loaded";
+    case DecodeOutcome::Undecodable:
+        return "Undecodable";
+    case DecodeOutcome::Crashed:
+        return "Crashed";
+    case DecodeOutcome::TimedOut:
+        return "TimedOut";
+    case DecodeOutcome::Unavailable:
+        return "Unavailable";
+    }
+    return "?";
+}
+
+void OutcomeTally::add(const QString &format, DecodeOutcome outcome)
+{
+    ++perFormat_[format][slot(outcome)];
+}
+
+int OutcomeTally::count(DecodeOutcome outcome) const
+{
+    int sum = 0;
+    for (const auto &entry : perFormat_)
+        sum += entry.second[slot(outcome)];
+    return sum;
+}
+
+int OutcomeTally::total() const
+{
+    int sum = 0;
+    for (const DecodeOutcome outcome : kOutcomes)
+        sum += count(outcome);
+    return sum;
+}
+
+std::string OutcomeTally::line(const std::string &label, const Counts &counts)
+{
+    std::string text = label;
+    for (const DecodeOutcome outcome : kOutcomes)
+        text += " " + std::string(outcomeName(outcome)) + " " + std::to_string(counts[slot(outcome)]);
+    return text + "\n";
+}
+
+std::string OutcomeTally::summary(const std::string &title) const
+{
+    Counts all{};
+    for (const DecodeOutcome outcome : kOutcomes)
+        all[slot(outcome)] = count(outcome);
+    std::string text = line(title + ": " + std::to_string(total()) + " files:", all);
+    for (const auto &[format, counts] : perFormat_) {
+        const int files = std::accumulate(counts.begin(), counts.end(), 0);
+        text += line("  ." + format.toStdString() + " (" + std::to_string(files) + "):", counts);
+    }
+    return text;
+}

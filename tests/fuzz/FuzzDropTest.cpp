@@ -1,0 +1,182 @@
+// Damaged image files dropped onto the real main window: a file the decoder
+// refuses, crashes on or gives up on leaves the renderer's texture, zoom and
+// pan and both panes' pictures exactly as they were, and so does a decoded
+// picture larger than a texture can be; any other decoded picture is shown at
+// fit zoom with no pan.
+#include "FuzzCorpus.h"
+#include "MainWindowFixture.h"
+#include "PaneProbe.h"
+
+#include "ImageLoader.h"
+#include "IsolatedDecode.h"
+
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+namespace {
+
+struct ViewState {
+    bool hasImage;
+    GLuint texture;
+    float zoom;
+    float panX;
+    float panY;
+    float quadRight;
+    float quadTop;
+
+    static ViewState of(const zpvViewer &viewer)
+    {
+        return {viewer.hasImage(), viewer.texture(), viewer.zoom(), viewer.panX(),
+                viewer.panY(),     viewer.quadRight(), viewer.quadTop()};
+    }
+    bool operator==(const ViewState &other) const
+    {
+        return hasImage == other.hasImage && texture == other.texture && zoom == other.zoom
+            && panX == other.panX && panY == other.panY && quadRight == other.quadRight
+            && quadTop == other.quadTop;
+    }
+};
+
+void PrintTo(const ViewState &state, std::ostream *out)
+{
+    *out << "texture " << state.texture << " zoom " << state.zoom << " pan " << state.panX << "," << state.panY
+         << " quad " << state.quadRight << "x" << state.quadTop;
+}
+
+bool samePixels(const std::vector<Rgba16> &a, const std::vector<Rgba16> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Rgba16 &p, const Rgba16 &q) {
+        return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a;
+    });
+}
+
+struct Expected {
+    const CorpusFile *file;
+    DecodeOutcome outcome;
+    int width;
+    int height;
+};
+
+constexpr int kEveryNth = 20;
+
+class FuzzDrop : public MainWindowFixture {
+protected:
+    // As a drag from a file manager arrives: the toolkit hands a drop only to
+    // the widget that accepted the drag's entry.
+    void drop(const QString &path)
+    {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent event(QPointF(100, 100), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &event);
+        ASSERT_TRUE(event.isAccepted());
+    }
+
+    // Off the fit and off centre, so that a refused file that reset the
+    // view would show.
+    void moveView()
+    {
+        viewer()->zoomBy(0.37f);
+        viewer()->panBy(11, -6);
+    }
+
+    GLint maxTextureSize()
+    {
+        GLint size = 0;
+        if (left->makeCurrent())
+            glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+        return size;
+    }
+
+    std::vector<Rgba16> picture(zpvGLWidget *pane)
+    {
+        int width = 0;
+        int height = 0;
+        return readPane(pane, viewer(), width, height);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(FuzzDrop, RefusedFilesChangeNothingAndDecodedOnesAreShownAtFit)
+{
+    setFuzzDecodeLimits();
+    initImageLibrary();
+    ASSERT_TRUE(dir.isValid());
+    const std::vector<CorpusFile> corpus = writeCorpus(dir.path());
+    ASSERT_GE(corpus.size(), std::size_t(kDamagedFiles)) << "make_corpus failed";
+
+    // The decoder's verdict on every file, asked directly, decides what each
+    // drop must do and which files are dropped: every one it decodes, the
+    // first of every other outcome (a crash and a time-out among them, if the
+    // corpus has any) and every twentieth of the rest.
+    std::vector<Expected> sample;
+    std::set<DecodeOutcome> seen;
+    for (std::size_t i = 0; i < corpus.size(); ++i) {
+        PixelUpload upload;
+        const DecodeOutcome outcome = loadImageFileIsolated(decoderPath(), corpus[i].path, upload);
+        if (outcome == DecodeOutcome::Loaded || seen.insert(outcome).second || i % kEveryNth == 0)
+            sample.push_back({&corpus[i], outcome, upload.width, upload.height});
+    }
+
+    // A picture of the test's own to start from.
+    QImage start(40, 24, QImage::Format_RGB32);
+    for (int y = 0; y < start.height(); ++y) {
+        for (int x = 0; x < start.width(); ++x)
+            start.setPixelColor(x, y, QColor(x * 6, 255 - y * 10, (x * y) % 256));
+    }
+    const QString startPath = dir.filePath("start.png");
+    ASSERT_TRUE(start.save(startPath));
+    drop(startPath);
+    ASSERT_TRUE(viewer()->hasImage());
+    ASSERT_FLOAT_EQ(viewer()->quadRight(), 20.0f);
+    moveView();
+
+    const GLint maxSize = maxTextureSize();
+    ASSERT_GT(maxSize, 0);
+    OutcomeTally tally;
+    int tooLarge = 0;
+    for (const Expected &expected : sample) {
+        const std::string name = expected.file->name.toStdString();
+        tally.add(expected.file->format, expected.outcome);
+        const bool fits = expected.width <= maxSize && expected.height <= maxSize;
+        if (expected.outcome == DecodeOutcome::Loaded && !fits)
+            ++tooLarge;
+        if (expected.outcome == DecodeOutcome::Loaded && fits) {
+            drop(expected.file->path);
+            EXPECT_TRUE(viewer()->hasImage()) << name;
+            EXPECT_FLOAT_EQ(viewer()->quadRight(), expected.width / 2.0f) << name;
+            EXPECT_FLOAT_EQ(viewer()->quadTop(), expected.height / 2.0f) << name;
+            EXPECT_FLOAT_EQ(viewer()->zoom(), viewer()->fitZoom()) << name;
+            EXPECT_EQ(viewer()->panX(), 0.0f) << name;
+            EXPECT_EQ(viewer()->panY(), 0.0f) << name;
+            moveView();
+            continue;
+        }
+        const ViewState state = ViewState::of(*viewer());
+        const std::vector<Rgba16> leftBefore = picture(left);
+        const std::vector<Rgba16> rightBefore = picture(right);
+        ASSERT_FALSE(leftBefore.empty());
+        drop(expected.file->path);
+        EXPECT_EQ(ViewState::of(*viewer()), state) << name << " (" << outcomeName(expected.outcome) << ")";
+        EXPECT_TRUE(samePixels(picture(left), leftBefore)) << name << ": the left pane changed";
+        EXPECT_TRUE(samePixels(picture(right), rightBefore)) << name << ": the right pane changed";
+    }
+    EXPECT_TRUE(watcher->seen().empty()) << "a drop must not bring up a message box";
+    std::printf("%s", tally.summary("fuzz drop, files dropped onto the main window").c_str());
+    std::printf("fuzz drop: %d decoded pictures larger than the texture limit of %d kept the view as it was\n",
+                tooLarge, maxSize);
+    EXPECT_GT(tally.count(DecodeOutcome::Loaded), 0);
+    EXPECT_GT(tally.total() - tally.count(DecodeOutcome::Loaded), 0);
+}
+
+} // namespace
