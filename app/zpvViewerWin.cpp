@@ -86,7 +86,12 @@ void zpvViewerWin::openImage(const QString &fileName)
     PixelUpload upload;
     const DecodeOutcome outcome = loadImageFileIsolated(
         QCoreApplication::applicationDirPath() + "/corvane-decode", fileName, upload,
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10); });
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10); },
+        // A picture the driver cannot hold must not become DevIL's current
+        // image either, or "Image Information..." would describe it.
+        [this](const ImageShape &shape) {
+            return pViewer->canHold(shape.width, shape.height, shape.format, shape.type);
+        });
     QApplication::restoreOverrideCursor();
     bDecoding = false;
     if (outcome != DecodeOutcome::Loaded)

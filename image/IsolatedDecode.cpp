@@ -128,25 +128,27 @@ int awaitDecoder(pid_t pid, std::chrono::steady_clock::time_point deadline, cons
 
 // Trusts nothing the decoder wrote: the header must describe exactly the
 // pixels that follow it, in a layout the texture upload takes.
-bool adoptResult(int resultFd, PixelUpload &upload)
+DecodeOutcome adoptResult(int resultFd, PixelUpload &upload, const ShowableCheck &canShow)
 {
     struct stat info {};
     if (fstat(resultFd, &info) != 0 || info.st_size < static_cast<off_t>(kPixelOffset))
-        return false;
+        return DecodeOutcome::Unavailable;
     const auto size = static_cast<std::size_t>(info.st_size);
     // Mapped in one go: faulting in a large image page by page costs more
     // than the copy that follows.
     void *mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, resultFd, 0);
     if (mapped == MAP_FAILED)
-        return false;
+        return DecodeOutcome::Unavailable;
     DecodedHeader header{};
     std::memcpy(&header, mapped, sizeof header);
     const std::uint64_t bytes = imageByteCount(header.width, header.height, header.format, header.type);
     const bool sound = std::memcmp(header.magic, kDecodedMagic, sizeof header.magic) == 0
                     && isUploadable(header.format, header.type) && bytes > 0 && header.byteCount == bytes
                     && bytes <= size - kPixelOffset;
+    const bool showable = !sound || !canShow
+                       || canShow(ImageShape{header.width, header.height, header.format, header.type});
     bool adopted = false;
-    if (sound) {
+    if (sound && showable) {
         ilBindImage(0);
         adopted = ilTexImage(static_cast<ILuint>(header.width), static_cast<ILuint>(header.height), 1,
                              static_cast<ILubyte>(componentCount(header.format)), header.format, header.type,
@@ -155,20 +157,22 @@ bool adoptResult(int resultFd, PixelUpload &upload)
                && ilGetInteger(IL_IMAGE_TYPE) == static_cast<ILint>(header.type) && ilGetData() != nullptr;
     }
     munmap(mapped, size);
+    if (!showable)
+        return DecodeOutcome::Refused;
     if (!adopted)
-        return false;
+        return DecodeOutcome::Unavailable;
     upload.width = header.width;
     upload.height = header.height;
     upload.pixels = ilGetData();
     upload.format = header.format;
     upload.type = header.type;
-    return true;
+    return DecodeOutcome::Loaded;
 }
 
 } // namespace
 
 DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &fileName, PixelUpload &upload,
-                                    const std::function<void()> &whileWaiting)
+                                    const std::function<void()> &whileWaiting, const ShowableCheck &canShow)
 {
     const QByteArray encodedName = QFile::encodeName(fileName);
     if (encodedName.isEmpty() || encodedName.contains('\0'))
@@ -195,7 +199,7 @@ DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &f
         return DecodeOutcome::Crashed;
     switch (WEXITSTATUS(status)) {
     case DecoderDecoded:
-        return adoptResult(result.get(), upload) ? DecodeOutcome::Loaded : DecodeOutcome::Unavailable;
+        return adoptResult(result.get(), upload, canShow);
     case DecoderUndecodable:
         return DecodeOutcome::Undecodable;
     case DecoderUsage:

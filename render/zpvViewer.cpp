@@ -142,16 +142,10 @@ void zpvViewer::draw(int viewMode)
 
 void zpvViewer::setImage(int width, int height, const void *pixels, GLenum format, GLenum type)
 {
-    if (!pixels || !bGLUsable || width <= 0 || height <= 0)
+    // A refused upload would replace the previous picture with black.
+    if (!pixels || !canHold(width, height, format, type))
         return;
     glActiveTexture(GL_TEXTURE0);
-    // Ask the driver first whether it can hold the image: a refused upload
-    // would otherwise replace the previous picture with black.
-    glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA16F_ARB, width, height, 0, format, type, nullptr);
-    GLint proxyWidth = 0;
-    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &proxyWidth);
-    if (proxyWidth == 0)
-        return;
 
     if (hasImage()) {
         glDeleteTextures(1, &nTexture);
@@ -173,6 +167,16 @@ void zpvViewer::setImage(int width, int height, const void *pixels, GLenum forma
     fZoom = fitZoom();
     fPanX = 0.0f;
     fPanY = 0.0f;
+}
+
+bool zpvViewer::canHold(int width, int height, GLenum format, GLenum type)
+{
+    if (!bGLUsable || width <= 0 || height <= 0)
+        return false;
+    glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA16F_ARB, width, height, 0, format, type, nullptr);
+    GLint proxyWidth = 0;
+    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &proxyWidth);
+    return proxyWidth != 0;
 }
 
 void zpvViewer::loadTestImage()

@@ -24,6 +24,9 @@ public:
     void zoomBy(float fDelta);
     void panBy(int dx, int dy);
     void setImage(int width, int height, const void *pixels, GLenum format, GLenum type);
+    // Whether the driver can hold an image of this size and layout as a
+    // texture; asks the context current now.
+    bool canHold(int width, int height, GLenum format, GLenum type);
     void loadTestImage();
     void setScale(float fNewScale, float fNewThreshold);
     bool initShaders();

@@ -35,8 +35,10 @@ protected:
         return enter.isAccepted();
     }
 
+    // As a real drag does: the drop reaches the window only if it took the entry.
     void drop(const QList<QUrl> &urls)
     {
+        dragEnterAccepted(urls);
         QMimeData mime;
         mime.setUrls(urls);
         QDropEvent event(QPointF(100, 100), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);

@@ -203,6 +203,27 @@ TEST_F(IsolatedDecode, MemoryLimitStopsARunawayAllocation)
     expectImage0StillRed();
 }
 
+TEST_F(IsolatedDecode, APictureTheCallerCannotShowIsNotTaken)
+{
+    QImage image(7, 5, QImage::Format_RGB888);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(dir.filePath("blue.png")));
+    ImageShape offered;
+    PixelUpload upload;
+    EXPECT_EQ(loadImageFileIsolated(binary("corvane-decode"), dir.filePath("blue.png"), upload, {},
+                                    [&](const ImageShape &shape) {
+                                        offered = shape;
+                                        return false;
+                                    }),
+              DecodeOutcome::Refused);
+    EXPECT_EQ(offered.width, 7);
+    EXPECT_EQ(offered.height, 5);
+    EXPECT_EQ(offered.format, unsigned(IL_RGB));
+    EXPECT_EQ(offered.type, unsigned(IL_UNSIGNED_BYTE));
+    EXPECT_EQ(upload.pixels, nullptr);
+    expectImage0StillRed();
+}
+
 TEST_F(IsolatedDecode, AMissingDecoderIsReportedNotFatal)
 {
     PixelUpload upload;

@@ -15,7 +15,8 @@
 namespace {
 
 constexpr DecodeOutcome kOutcomes[] = {DecodeOutcome::Loaded, DecodeOutcome::Undecodable, DecodeOutcome::Crashed,
-                                       DecodeOutcome::TimedOut, DecodeOutcome::Unavailable};
+                                       DecodeOutcome::TimedOut, DecodeOutcome::Unavailable,
+                                       DecodeOutcome::Refused};
 
 std::size_t slot(DecodeOutcome outcome)
 {
@@ -98,6 +99,8 @@ const char *outcomeName(DecodeOutcome outcome)
         return "TimedOut";
     case DecodeOutcome::Unavailable:
         return "Unavailable";
+    case DecodeOutcome::Refused:
+        return "Refused";
     }
     return "?";
 }
