@@ -246,11 +246,7 @@ bool decodeInProcess(const QString &file, PixelUpload &upload)
         if (!converted)
             return false;
     }
-    upload.width = ilGetInteger(IL_IMAGE_WIDTH);
-    upload.height = ilGetInteger(IL_IMAGE_HEIGHT);
-    upload.pixels = ilGetData();
-    upload.format = static_cast<unsigned>(ilGetInteger(IL_IMAGE_FORMAT));
-    upload.type = static_cast<unsigned>(ilGetInteger(IL_IMAGE_TYPE));
+    upload = currentImageUpload();
     return true;
 }
 

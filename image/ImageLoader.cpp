@@ -110,11 +110,17 @@ bool loadEncodedImageFile(const QByteArray &encodedName, PixelUpload &upload)
     ilBindImage(0);
     if (!decoded)
         return false;
+    upload = currentImageUpload();
+    return true;
+}
 
+PixelUpload currentImageUpload()
+{
+    PixelUpload upload;
     upload.width = ilGetInteger(IL_IMAGE_WIDTH);
     upload.height = ilGetInteger(IL_IMAGE_HEIGHT);
     upload.pixels = ilGetData();
     upload.format = static_cast<unsigned>(ilGetInteger(IL_IMAGE_FORMAT));
     upload.type = static_cast<unsigned>(ilGetInteger(IL_IMAGE_TYPE));
-    return true;
+    return upload;
 }

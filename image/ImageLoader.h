@@ -23,6 +23,9 @@ bool loadImageFile(const QString &fileName, PixelUpload &upload);
 // The same for a name already in the file system's encoding.
 bool loadEncodedImageFile(const QByteArray &encodedName, PixelUpload &upload);
 
+// The upload description of DevIL's current image, as it stands.
+PixelUpload currentImageUpload();
+
 // Whether a texture upload can take pixels of this format and component type
 // as they are.
 bool isUploadable(unsigned format, unsigned type);
