@@ -1,4 +1,5 @@
 #include "SeedImages.h"
+#include "LittleEndian.h"
 
 #include "ImageFiles.h"
 
@@ -14,18 +15,6 @@
 namespace {
 
 // ---- byte order -------------------------------------------------------------
-
-void putLe16(QByteArray &out, std::uint32_t value)
-{
-    out.append(static_cast<char>(value & 0xff));
-    out.append(static_cast<char>((value >> 8) & 0xff));
-}
-
-void putLe32(QByteArray &out, std::uint32_t value)
-{
-    putLe16(out, value & 0xffff);
-    putLe16(out, value >> 16);
-}
 
 void putBe32At(QByteArray &out, qsizetype at, std::uint32_t value)
 {

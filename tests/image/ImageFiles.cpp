@@ -1,4 +1,5 @@
 #include "ImageFiles.h"
+#include "LittleEndian.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -9,18 +10,6 @@
 #include <cstring>
 
 namespace {
-
-void putLe16(QByteArray &out, std::uint32_t value)
-{
-    out.append(static_cast<char>(value & 0xff));
-    out.append(static_cast<char>((value >> 8) & 0xff));
-}
-
-void putLe32(QByteArray &out, std::uint32_t value)
-{
-    putLe16(out, value & 0xffff);
-    putLe16(out, value >> 16);
-}
 
 void putBgr(QByteArray &out, const Rgb &pixel)
 {
