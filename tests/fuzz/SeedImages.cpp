@@ -130,6 +130,10 @@ void mapBmp(SeedImage &seed)
 
 void mapTga(SeedImage &seed)
 {
+    // DevIL's writer fills the x and y origin from memory it never sets; a
+    // corpus made from the same seed must not depend on what was there.
+    if (seed.bytes.size() >= 12)
+        seed.bytes.replace(8, 4, QByteArray(4, '\0'));
     seed.fields = {leField(0, 1, FieldRole::Size),   leField(2, 1, FieldRole::Other),
                    leField(5, 2, FieldRole::Size),   leField(12, 2, FieldRole::Width),
                    leField(14, 2, FieldRole::Height), leField(16, 1, FieldRole::Other),
