@@ -3,6 +3,7 @@
 // no decode outlasts its limit, and DevIL's image 0 afterwards either holds a
 // picture its format and type describe exactly or is what it was before,
 // down to the last byte.
+#include "FileBytes.h"
 #include "FuzzCorpus.h"
 
 #include "ImageLoader.h"
@@ -165,10 +166,7 @@ TEST(FuzzCorpus, IsTheSameForTheSameSeedAndCoversEveryFormat)
     std::map<QString, std::set<QString>> kinds;
     for (std::size_t i = 0; i < files.size(); ++i) {
         ASSERT_EQ(again[i].name, files[i].name);
-        const QByteArray bytes = [](const QString &path) {
-            QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        }(files[i].path);
+        const QByteArray bytes = readFile(files[i].path);
         QFile repeat(again[i].path);
         ASSERT_TRUE(repeat.open(QIODevice::ReadOnly));
         EXPECT_EQ(repeat.readAll(), bytes) << files[i].name.toStdString();

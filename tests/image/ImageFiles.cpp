@@ -125,7 +125,7 @@ QByteArray tga24(const RgbPicture &picture, TgaRows rows)
     out.append('\0');        // no image id
     out.append('\0');        // no colour map
     out.append('\2');        // uncompressed true colour
-    out.append(5, '\0');     // colour map specification
+    out.append(5, '\0');     // colour map: first entry, length, entry size
     putLe16(out, 0);         // x origin
     putLe16(out, 0);         // y origin
     putLe16(out, picture.width);
@@ -216,16 +216,4 @@ QByteArray devilEncoded(const QString &path, unsigned fileType, int width, int h
     ilBindImage(previous);
     ilDeleteImage(name);
     return saved ? readFile(path) : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

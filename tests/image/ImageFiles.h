@@ -2,6 +2,8 @@
 
 // Small image files built byte by byte or by an independent encoder, so that
 // what a decoder should deliver is known without asking the decoder.
+#include "FileBytes.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -47,6 +49,3 @@ QByteArray fitsDoubles(int width, int height, const std::vector<double> &values)
 // pixels; path is where it is written before being read back.
 QByteArray devilEncoded(const QString &path, unsigned fileType, int width, int height,
                         int channels, unsigned format, unsigned type, const void *pixels);
-
-bool writeFile(const QString &path, const QByteArray &bytes);
-QByteArray readFile(const QString &path);

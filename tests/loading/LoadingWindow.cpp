@@ -124,7 +124,7 @@ QString LoadingWindow::save(const QImage &image, const QString &name, const char
 QString LoadingWindow::write(const QString &name, const QByteArray &bytes)
 {
     const QString path = dir.filePath(name);
-    EXPECT_TRUE(writeBytes(path, bytes)) << qPrintable(path);
+    EXPECT_TRUE(writeFile(path, bytes)) << qPrintable(path);
     return path;
 }
 

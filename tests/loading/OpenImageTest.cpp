@@ -24,7 +24,7 @@ protected:
     // A damaged copy: the first `fraction` of a complete file.
     QString truncatedCopy(const QString &complete, double fraction)
     {
-        const QByteArray bytes = readBytes(complete);
+        const QByteArray bytes = readFile(complete);
         EXPECT_GT(bytes.size(), 100) << qPrintable(complete);
         const QFileInfo info(complete);
         return write("cut-" + info.fileName(), bytes.left(static_cast<int>(bytes.size() * fraction)));

@@ -1,6 +1,8 @@
 #pragma once
 
 // Image files the loading tests write for themselves.
+#include "FileBytes.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -35,6 +37,3 @@ QByteArray tgaBytes(const QImage &image, bool topRowFirst);
 // A file written by DevIL's own encoder (fileType: IL_PSD, IL_HDR, ...) from
 // an RGB image. Leaves DevIL's image 0 bound.
 bool saveWithDevil(const QString &path, unsigned fileType, const QImage &image);
-
-bool writeBytes(const QString &path, const QByteArray &bytes);
-QByteArray readBytes(const QString &path);
