@@ -13,6 +13,7 @@
 // asserts nothing.
 #include "ImageLoader.h"
 #include "IsolatedDecode.h"
+#include "ModalBoxWatcher.h"
 #include "ReadPastEndWatch.h"
 #include "zpvGLWidget.h"
 #include "zpvViewer.h"
@@ -23,11 +24,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <IL/il.h>
 
@@ -253,13 +252,7 @@ bool decodeInProcess(const QString &file, PixelUpload &upload)
 // One file, the way "Open Image..." takes it, in a fresh main window.
 int openOnce(const QString &file, bool isolated)
 {
-    // A depth-24 server brings the missing-10-bit box; nobody is there to click it.
-    QTimer boxCloser;
-    QObject::connect(&boxCloser, &QTimer::timeout, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            box->accept();
-    });
-    boxCloser.start(50);
+    const ModalBoxWatcher boxWatcher;
     auto window = std::make_unique<zpvViewerWin>();
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))

@@ -1,13 +1,12 @@
 // What one redraw of both panes costs (every mouse move and slider step pays
 // it twice), and how fast images of various sizes reach the texture.
+#include "ModalBoxWatcher.h"
 #include "zpvGLWidget.h"
 #include "zpvViewer.h"
 #include "zpvViewerWin.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -81,13 +80,7 @@ BENCHMARK(BM_UploadRgba16)->Arg(512)->Arg(2048)->Arg(4096)->Unit(benchmark::kMil
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    // A depth-24 server brings the missing-10-bit box; nobody is there to click it.
-    QTimer boxCloser;
-    QObject::connect(&boxCloser, &QTimer::timeout, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            box->accept();
-    });
-    boxCloser.start(50);
+    const ModalBoxWatcher boxWatcher;
     auto mainWindow = std::make_unique<zpvViewerWin>();
     window = mainWindow.get();
     window->show();
