@@ -121,19 +121,21 @@ void zpvViewer::draw(int viewMode)
         setSharedUniform(nThresholdLoc, fThreshold);
     }
 
+    // The texture's first row lies along the top edge.
+    const struct {
+        float x, y, s, t, grey;
+    } corners[] = {
+        {fQuadLeft, fQuadTop, 0.0f, 0.0f, kQuadTopGrey},
+        {fQuadRight, fQuadTop, 1.0f, 0.0f, kQuadTopGrey},
+        {fQuadRight, fQuadBottom, 1.0f, 1.0f, kQuadBottomGrey},
+        {fQuadLeft, fQuadBottom, 0.0f, 1.0f, kQuadBottomGrey},
+    };
     glBegin(GL_QUADS);
-    glColor4f(kQuadTopGrey, kQuadTopGrey, kQuadTopGrey, 1.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(fQuadLeft, fQuadTop, 0.0f);
-    glColor4f(kQuadTopGrey, kQuadTopGrey, kQuadTopGrey, 1.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(fQuadRight, fQuadTop, 0.0f);
-    glColor4f(kQuadBottomGrey, kQuadBottomGrey, kQuadBottomGrey, 1.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(fQuadRight, fQuadBottom, 0.0f);
-    glColor4f(kQuadBottomGrey, kQuadBottomGrey, kQuadBottomGrey, 1.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(fQuadLeft, fQuadBottom, 0.0f);
+    for (const auto &corner : corners) {
+        glColor4f(corner.grey, corner.grey, corner.grey, 1.0f);
+        glTexCoord2f(corner.s, corner.t);
+        glVertex3f(corner.x, corner.y, 0.0f);
+    }
     glEnd();
 
     glPopMatrix();
