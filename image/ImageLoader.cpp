@@ -37,8 +37,7 @@ bool decodeCurrent(const QByteArray &encodedName)
 }
 
 // The name is in the file system's own encoding, so that any name the file
-// dialog can return opens. A NUL inside it would have DevIL open a different,
-// shorter name.
+// dialog can return opens.
 //
 // The file is decoded straight into image 0. A file that cannot be opened or
 // is no image leaves image 0 as it was; one that fails part way through
@@ -48,13 +47,18 @@ bool decodeCurrent(const QByteArray &encodedName)
 // copying its pixels), which doubles the memory a large image needs.
 bool decodeIntoImage0(const QByteArray &encodedName)
 {
-    if (encodedName.isEmpty() || encodedName.contains('\0'))
+    if (!isOpenableFileName(encodedName))
         return false;
     ilBindImage(0);
     return decodeCurrent(encodedName) && makeCurrentUploadable() && currentHasPixels();
 }
 
 } // namespace
+
+bool isOpenableFileName(const QByteArray &encodedName)
+{
+    return !encodedName.isEmpty() && !encodedName.contains('\0');
+}
 
 bool isUploadable(unsigned format, unsigned type)
 {

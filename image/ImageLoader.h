@@ -23,6 +23,10 @@ bool loadImageFile(const QString &fileName, PixelUpload &upload);
 // The same for a name already in the file system's encoding.
 bool loadEncodedImageFile(const QByteArray &encodedName, PixelUpload &upload);
 
+// Whether a name in the file system's encoding can name a file at all: a NUL
+// inside would have the decoder open a different, shorter name.
+bool isOpenableFileName(const QByteArray &encodedName);
+
 // The upload description of DevIL's current image, as it stands.
 PixelUpload currentImageUpload();
 

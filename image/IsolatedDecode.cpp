@@ -175,7 +175,7 @@ DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &f
                                     const std::function<void()> &whileWaiting, const ShowableCheck &canShow)
 {
     const QByteArray encodedName = QFile::encodeName(fileName);
-    if (encodedName.isEmpty() || encodedName.contains('\0'))
+    if (!isOpenableFileName(encodedName))
         return DecodeOutcome::Undecodable;
     Descriptor result(createResultFile());
     if (result.get() < 0)
