@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 CORVANE_BUILD_TYPE=Release CORVANE_BUILD_DIR=${CORVANE_BUILD_DIR:-build-release} bash .ci/setup.sh
 source .ci/xservers.sh
-DISPLAY=$(CORVANE_XVFB_SIZE=4000x1200 start_xvfb 30)
+CORVANE_XVFB_SIZE=4000x1200 start_xvfb DISPLAY 30
 export DISPLAY LIBGL_ALWAYS_SOFTWARE=1
 for bench in "${CORVANE_BUILD_DIR:-build-release}"/bin/*_bench; do
   "$bench" "$@"

@@ -26,8 +26,8 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
 fi
 
 source .ci/xservers.sh
-CORVANE_DISPLAY_30=$(start_xvfb 30)
-CORVANE_DISPLAY_24=$(start_xvfb 24)
+start_xvfb CORVANE_DISPLAY_30 30
+start_xvfb CORVANE_DISPLAY_24 24
 export CORVANE_DISPLAY_30 CORVANE_DISPLAY_24
 # Mesa's software rasteriser on the virtual servers; nothing here may talk to
 # a real display or wait for a person.

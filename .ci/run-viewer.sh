@@ -4,7 +4,9 @@
 # prints its path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash .ci/setup.sh
+# Only the viewer, its decoder and the screenshot tool: the test suite
+# would take minutes to build on a small machine.
+bash .ci/setup.sh corvane corvane-decode corvane_xgrab
 viewer=${CORVANE_BUILD_DIR:-build}/bin/corvane
 
 if [[ -n ${DISPLAY:-} ]] && xdpyinfo >/dev/null 2>&1; then
@@ -12,7 +14,7 @@ if [[ -n ${DISPLAY:-} ]] && xdpyinfo >/dev/null 2>&1; then
 fi
 
 source .ci/xservers.sh
-DISPLAY=$(start_xvfb 30)
+start_xvfb DISPLAY 30
 export DISPLAY LIBGL_ALWAYS_SOFTWARE=1
 "$viewer" "$@" &
 viewer_pid=$!

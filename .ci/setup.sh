@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need (Debian 12) and builds into
-# ./build. Safe to run again: it installs only what is missing.
+# ./build: everything, or only the targets named as arguments. Safe to run
+# again: it installs only what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,4 +27,6 @@ fi
 build_dir=${CORVANE_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=${CORVANE_BUILD_TYPE:-RelWithDebInfo} \
   -DCORVANE_WERROR=ON ${CORVANE_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build_dir" -j"$(nproc)"
+targets=()
+(($#)) && targets=(--target "$@")
+cmake --build "$build_dir" -j"$(nproc)" "${targets[@]}"

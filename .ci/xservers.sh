@@ -1,18 +1,46 @@
-# Sourced by the scripts that need virtual X servers. start_xvfb DEPTH prints
-# the display it started; all servers stop when the calling shell exits.
-xvfb_pids=()
-stop_xvfbs() { ((${#xvfb_pids[@]})) && kill "${xvfb_pids[@]}" 2>/dev/null || true; }
-trap stop_xvfbs EXIT
+# Sourced by the scripts that need virtual X servers.
+#
+#   start_xvfb VAR DEPTH   starts a server of that depth and sets VAR to its
+#                          display, in the calling shell itself
+#
+# It must not run inside a command substitution: a subshell's record of the
+# server never reaches the exit trap, and the server outlives the script.
+# Every server started here stops, and is waited for, when the calling shell
+# exits. With CORVANE_SERVER_PID_FILE set, each server is also noted there
+# ("PID NAME" a line), so that CI can check afterwards that none is left.
+server_pids=()
+stop_servers() {
+  ((${#server_pids[@]})) || return 0
+  kill "${server_pids[@]}" 2>/dev/null || true
+  wait "${server_pids[@]}" 2>/dev/null || true
+  server_pids=()
+}
+trap stop_servers EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Notes a server process this shell started, for stop_servers and for CI.
+note_server() {
+  local pid=$1 name=$2
+  server_pids+=("$pid")
+  if [[ -n ${CORVANE_SERVER_PID_FILE:-} ]]; then
+    echo "$pid $name" >>"$CORVANE_SERVER_PID_FILE"
+  fi
+}
 
 start_xvfb() {
-  local depth=$1 n
+  local var=$1 depth=$2 n pid
   for n in $(seq 70 140); do
     [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
     Xvfb ":$n" -screen 0 "${CORVANE_XVFB_SIZE:-1280x1024}x$depth" -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pids+=($!)
+    pid=$!
+    note_server "$pid" Xvfb
     for _ in $(seq 100); do
+      # Another script may have taken the same number a moment earlier: then
+      # this server has quit, and the display that answers is not ours.
+      kill -0 "$pid" 2>/dev/null || continue 2
       if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-        echo ":$n"
+        printf -v "$var" ':%s' "$n"
         return 0
       fi
       sleep 0.1
@@ -22,4 +50,18 @@ start_xvfb() {
   done
   echo "no free X display number" >&2
   return 1
+}
+
+# Run by CI after the scripts: every server noted in CORVANE_SERVER_PID_FILE
+# must be gone. Prints the ones still running and fails if there are any.
+check_no_server_left() {
+  local pid name left=0
+  [[ -f ${CORVANE_SERVER_PID_FILE:-} ]] || return 0
+  while read -r pid name; do
+    if [[ -r /proc/$pid/comm && $(</proc/$pid/comm) == "$name"* ]]; then
+      echo "left running: $name (pid $pid)" >&2
+      left=1
+    fi
+  done <"$CORVANE_SERVER_PID_FILE"
+  return "$left"
 }
