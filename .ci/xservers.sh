@@ -32,7 +32,10 @@ start_xvfb() {
   local var=$1 depth=$2 n pid
   for n in $(seq 70 140); do
     [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xvfb ":$n" -screen 0 "${CORVANE_XVFB_SIZE:-1280x1024}x$depth" -nolisten tcp >/dev/null 2>&1 &
+    # -noreset: a server resets when its last client leaves, and a client
+    # that connects during the reset is turned away; xdpyinfo below would be
+    # that last client.
+    Xvfb ":$n" -screen 0 "${CORVANE_XVFB_SIZE:-1280x1024}x$depth" -nolisten tcp -noreset >/dev/null 2>&1 &
     pid=$!
     note_server "$pid" Xvfb
     for _ in $(seq 100); do
