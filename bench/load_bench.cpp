@@ -14,7 +14,7 @@
 #include "ImageLoader.h"
 #include "IsolatedDecode.h"
 #include "ModalBoxWatcher.h"
-#include "ReadPastEndWatch.h"
+#include "WholeFile.h"
 #include "zpvGLWidget.h"
 #include "zpvViewer.h"
 #include "zpvViewerWin.h"
@@ -212,8 +212,8 @@ bool decodeIsolated(const QString &file, PixelUpload &upload)
     return true;
 }
 
-// The in-process loader's steps one by one: decode into image 0 with the
-// short-read watch, then the conversion for anything a texture cannot take.
+// The in-process loader's steps one by one: read the file and decode it into
+// image 0, then the conversion for anything a texture cannot take.
 bool decodeInProcess(const QString &file, PixelUpload &upload)
 {
     initImageLibrary();
@@ -221,8 +221,8 @@ bool decodeInProcess(const QString &file, PixelUpload &upload)
     bool decoded = false;
     const double decodeMs = millisecondsOf([&] {
         ilBindImage(0);
-        ReadPastEndWatch watch;
-        decoded = ilLoadImage(name.constData()) && !watch.ranPastEnd();
+        QByteArray bytes;
+        decoded = readRegularFile(name, bytes) && decodeImageBytes(name, bytes);
     });
     if (!decoded) {
         std::printf("    in-process decode failed\n");

@@ -1,10 +1,13 @@
 #include "ImageLoader.h"
 #include "ReadPastEndWatch.h"
+#include "WholeFile.h"
 
 #include <QByteArray>
 #include <QFile>
 
 #include <IL/il.h>
+
+#include <limits>
 
 namespace {
 
@@ -30,27 +33,16 @@ bool currentHasPixels()
         && ilGetData() != nullptr;
 }
 
-bool decodeCurrent(const QByteArray &encodedName)
+// The file is decoded straight into image 0. A file that is no image leaves
+// image 0 as it was; one that fails part way through leaves image 0 holding
+// what was decoded of it. Keeping image 0 intact in that case too would mean
+// decoding every file into an image of its own and copying the result over
+// (DevIL cannot hand an image to name 0 other than by copying its pixels),
+// which doubles the memory a large image needs.
+bool decodeIntoImage0(const QByteArray &encodedName, const QByteArray &bytes)
 {
-    ReadPastEndWatch watch;
-    return ilLoadImage(encodedName.constData()) && !watch.ranPastEnd();
-}
-
-// The name is in the file system's own encoding, so that any name the file
-// dialog can return opens.
-//
-// The file is decoded straight into image 0. A file that cannot be opened or
-// is no image leaves image 0 as it was; one that fails part way through
-// leaves image 0 holding what was decoded of it. Keeping image 0 intact in
-// that case too would mean decoding every file into an image of its own and
-// copying the result over (DevIL cannot hand an image to name 0 other than by
-// copying its pixels), which doubles the memory a large image needs.
-bool decodeIntoImage0(const QByteArray &encodedName)
-{
-    if (!isOpenableFileName(encodedName))
-        return false;
     ilBindImage(0);
-    return decodeCurrent(encodedName) && makeCurrentUploadable() && currentHasPixels();
+    return decodeImageBytes(encodedName, bytes) && makeCurrentUploadable() && currentHasPixels();
 }
 
 } // namespace
@@ -103,14 +95,31 @@ void initImageLibrary()
     static_cast<void>(initialised);
 }
 
-bool loadImageFile(const QString &fileName, PixelUpload &upload)
+// A known extension decides the type, as when DevIL opens a file by its
+// name; the contents decide for any other name.
+bool decodeImageBytes(const QByteArray &encodedName, const QByteArray &bytes)
 {
-    return loadEncodedImageFile(QFile::encodeName(fileName), upload);
+    // DevIL tells positions as int.
+    if (bytes.size() > std::numeric_limits<ILint>::max())
+        return false;
+    ReadPastEndWatch watch(bytes);
+    ILenum type = ilTypeFromExt(encodedName.constData());
+    if (type == IL_TYPE_UNKNOWN)
+        type = ilDetermineTypeF(watch.handle());
+    return type != IL_TYPE_UNKNOWN && ilLoadF(type, watch.handle()) && !watch.ranPastEnd();
 }
 
-bool loadEncodedImageFile(const QByteArray &encodedName, PixelUpload &upload)
+bool loadImageFile(const QString &fileName, PixelUpload &upload)
 {
-    const bool decoded = decodeIntoImage0(encodedName);
+    const QByteArray encodedName = QFile::encodeName(fileName);
+    QByteArray bytes;
+    return isOpenableFileName(encodedName) && readRegularFile(encodedName, bytes)
+        && loadImageBytes(encodedName, bytes, upload);
+}
+
+bool loadImageBytes(const QByteArray &encodedName, const QByteArray &bytes, PixelUpload &upload)
+{
+    const bool decoded = decodeIntoImage0(encodedName, bytes);
     ilBindImage(0);
     if (!decoded)
         return false;

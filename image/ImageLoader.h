@@ -20,8 +20,14 @@ void initImageLibrary();
 // false: nothing to show, upload is untouched; image 0 too, unless the file
 // failed part way through decoding. Either way image 0 is bound afterwards.
 bool loadImageFile(const QString &fileName, PixelUpload &upload);
-// The same for a name already in the file system's encoding.
-bool loadEncodedImageFile(const QByteArray &encodedName, PixelUpload &upload);
+// The same for a file's bytes already in memory. The name, in the file
+// system's encoding, tells the type where its extension is one DevIL knows;
+// the bytes tell it otherwise. Nothing is opened.
+bool loadImageBytes(const QByteArray &encodedName, const QByteArray &bytes, PixelUpload &upload);
+
+// DevIL's step alone: decodes the bytes into the bound image as DevIL
+// delivers them, unconverted, with a read past their end counted as failure.
+bool decodeImageBytes(const QByteArray &encodedName, const QByteArray &bytes);
 
 // Whether a name in the file system's encoding can name a file at all: a NUL
 // inside would have the decoder open a different, shorter name.

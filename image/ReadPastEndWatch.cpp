@@ -1,20 +1,19 @@
 #include "ReadPastEndWatch.h"
 
-#include <IL/il.h>
-
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cstdio>
-#include <new>
+#include <cstring>
+
+struct ReadPastEndWatch::Reader {
+    const char *data;
+    long size;
+    long position;
+    bool ranPastEnd;
+};
 
 namespace {
 
-struct WatchedFile {
-    std::FILE *file;
-    long size;
-};
-
-bool lastFileRanPastEnd = false;
+using Reader = ReadPastEndWatch::Reader;
 
 void forgetDevilErrors()
 {
@@ -30,82 +29,98 @@ bool devilReportedShortRead()
     return shortRead;
 }
 
-WatchedFile *watched(ILHANDLE handle)
+Reader *reader(ILHANDLE handle)
 {
-    return static_cast<WatchedFile *>(handle);
+    return static_cast<Reader *>(handle);
 }
 
-// Only a regular file has an end to watch; anything else does not open.
-// When the type of a file is guessed from its contents, DevIL opens it once
-// for the guessing and once more for decoding: each opening starts afresh.
-ILHANDLE ILAPIENTRY openFile(ILconst_string fileName)
+long bytesLeft(const Reader &from)
 {
-    std::FILE *file = std::fopen(fileName, "rb");
-    if (!file)
-        return nullptr;
-    struct stat status {};
-    WatchedFile *watchedFile = nullptr;
-    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode))
-        watchedFile = new (std::nothrow) WatchedFile{file, static_cast<long>(status.st_size)};
-    if (!watchedFile) {
-        std::fclose(file);
-        return nullptr;
-    }
-    lastFileRanPastEnd = false;
-    forgetDevilErrors();
-    return watchedFile;
+    return from.position < from.size ? from.size - from.position : 0;
 }
 
-void ILAPIENTRY closeFile(ILHANDLE handle)
+// DevIL is only ever handed the handle, never a name to open; a decoder that
+// asks for a file of its own by name gets none.
+ILHANDLE ILAPIENTRY openNothing(ILconst_string)
 {
-    std::fclose(watched(handle)->file);
-    delete watched(handle);
+    return nullptr;
+}
+
+void ILAPIENTRY closeNothing(ILHANDLE)
+{
 }
 
 ILboolean ILAPIENTRY isAtEnd(ILHANDLE handle)
 {
-    return std::ftell(watched(handle)->file) >= watched(handle)->size ? IL_TRUE : IL_FALSE;
+    return bytesLeft(*reader(handle)) == 0 ? IL_TRUE : IL_FALSE;
 }
 
 // DevIL's own getc reports the end of the file as a read error; this one
 // notes it the same way.
 ILint ILAPIENTRY getByte(ILHANDLE handle)
 {
-    const int byte = std::fgetc(watched(handle)->file);
-    if (byte == EOF)
-        lastFileRanPastEnd = true;
-    return byte;
+    Reader &from = *reader(handle);
+    if (bytesLeft(from) == 0) {
+        from.ranPastEnd = true;
+        return EOF;
+    }
+    return static_cast<unsigned char>(from.data[from.position++]);
 }
 
+// As fread: whole items counted, the bytes of a partial last one consumed.
 // A read that comes up short is left to DevIL: it reports one as a read
 // error, except where it was only filling its read-ahead cache.
 ILint ILAPIENTRY readItems(void *buffer, ILuint itemSize, ILuint count, ILHANDLE handle)
 {
-    return static_cast<ILint>(std::fread(buffer, itemSize, count, watched(handle)->file));
+    Reader &from = *reader(handle);
+    if (itemSize == 0)
+        return 0;
+    const unsigned long long wanted = static_cast<unsigned long long>(itemSize) * count;
+    const long taken = static_cast<long>(std::min<unsigned long long>(wanted, bytesLeft(from)));
+    std::memcpy(buffer, from.data + from.position, static_cast<std::size_t>(taken));
+    from.position += taken;
+    return static_cast<ILint>(static_cast<unsigned long>(taken) / itemSize);
 }
 
+// As fseek: a position past the end is allowed, one before the start is not.
 // Decoders that read through DevIL's read-ahead cache take bytes past the
 // end from it without any error; when they are done, DevIL seeks to the
 // point they consumed, which then lies past the end.
 ILint ILAPIENTRY seekTo(ILHANDLE handle, ILint offset, ILint origin)
 {
-    const int result = std::fseek(watched(handle)->file, offset, origin);
-    if (result == 0 && std::ftell(watched(handle)->file) > watched(handle)->size)
-        lastFileRanPastEnd = true;
-    return result;
+    Reader &from = *reader(handle);
+    long base = 0;
+    switch (origin) {
+    case SEEK_SET:
+        break;
+    case SEEK_CUR:
+        base = from.position;
+        break;
+    case SEEK_END:
+        base = from.size;
+        break;
+    default:
+        return -1;
+    }
+    if (base + offset < 0)
+        return -1;
+    from.position = base + offset;
+    if (from.position > from.size)
+        from.ranPastEnd = true;
+    return 0;
 }
 
 ILint ILAPIENTRY tellPosition(ILHANDLE handle)
 {
-    return static_cast<ILint>(std::ftell(watched(handle)->file));
+    return static_cast<ILint>(reader(handle)->position);
 }
 
 } // namespace
 
-ReadPastEndWatch::ReadPastEndWatch()
+ReadPastEndWatch::ReadPastEndWatch(const QByteArray &bytes)
+    : reader_(std::make_unique<Reader>(Reader{bytes.constData(), static_cast<long>(bytes.size()), 0, false}))
 {
-    lastFileRanPastEnd = false;
-    ilSetRead(openFile, closeFile, isAtEnd, getByte, readItems, seekTo, tellPosition);
+    ilSetRead(openNothing, closeNothing, isAtEnd, getByte, readItems, seekTo, tellPosition);
 }
 
 ReadPastEndWatch::~ReadPastEndWatch()
@@ -113,7 +128,17 @@ ReadPastEndWatch::~ReadPastEndWatch()
     ilResetRead();
 }
 
+// When the type of a file is guessed from its contents, DevIL reads it once
+// for the guessing and once more for decoding: each reading starts afresh.
+ILHANDLE ReadPastEndWatch::handle()
+{
+    reader_->position = 0;
+    reader_->ranPastEnd = false;
+    forgetDevilErrors();
+    return reader_.get();
+}
+
 bool ReadPastEndWatch::ranPastEnd()
 {
-    return devilReportedShortRead() || lastFileRanPastEnd;
+    return devilReportedShortRead() || reader_->ranPastEnd;
 }

@@ -1,19 +1,40 @@
 #pragma once
 
-// While one of these lives, DevIL reads files through stdio wrappers that
-// notice a decoder going past the end of its file. Several of DevIL's decoders
-// (TGA, HDR, SGI, PCX and BMP among them) fill the missing part with zeros or
-// with whatever memory held and still report success, so without this a file
-// cut short would load as a damaged picture.
+#include <QByteArray>
+
+#include <IL/il.h>
+
+#include <memory>
+
+// While one of these lives, DevIL reads a file's bytes from memory through a
+// handle that notices a decoder going past their end. Several of DevIL's
+// decoders (TGA, HDR, SGI, PCX and BMP among them) fill the missing part
+// with zeros or with whatever memory held and still report success, so
+// without this a file cut short would load as a damaged picture.
+//
+// DevIL's own memory reader cannot serve here: it refuses a seek past the
+// end without reporting it, and the decoder then reads on from where it
+// stood. This handle goes through DevIL's file-handle interface instead, so
+// that every decoder reads as it would from a file, read-ahead cache
+// included. Nothing is opened by name: DevIL is never given one.
 class ReadPastEndWatch
 {
 public:
-    ReadPastEndWatch();
+    struct Reader;
+
+    explicit ReadPastEndWatch(const QByteArray &bytes);
     ~ReadPastEndWatch();
     ReadPastEndWatch(const ReadPastEndWatch &) = delete;
     ReadPastEndWatch &operator=(const ReadPastEndWatch &) = delete;
 
-    // Whether the file DevIL opened last was read past its end. Clears
-    // DevIL's error stack.
+    // For DevIL's functions that take a file handle. Each call starts a new
+    // reading at the first byte, with nothing run past yet.
+    ILHANDLE handle();
+
+    // Whether the last reading ran past the end of the bytes. Clears DevIL's
+    // error stack.
     bool ranPastEnd();
+
+private:
+    std::unique_ptr<Reader> reader_;
 };

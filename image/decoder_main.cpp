@@ -2,16 +2,19 @@
 // own, so that a decoder crash, hang or runaway allocation on a damaged file
 // costs this process and nothing else. The viewer passes a memory file as
 // descriptor 3 and the file name as the only argument after "--".
+//
+// The stages run in a fixed order: everything that needs the file system
+// (the decoder libraries, the file itself) comes before the first byte of
+// the file is interpreted.
 #include "DecodeProtocol.h"
 #include "ImageLoader.h"
-#include "PixelLayout.h"
+#include "ResultHandover.h"
+#include "WholeFile.h"
 
 #include <QByteArray>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -29,38 +32,11 @@ void limitSelf(const DecodeLimits &limits)
     }
 }
 
-// Plain writes rather than a shared mapping: the kernel fills the memory
-// file's pages in bulk instead of taking one fault per page.
-bool writeAll(const void *data, std::uint64_t size)
+// Every library a decoder may use is loaded and set up here, before the
+// file's bytes are looked at.
+void initDecoders()
 {
-    const char *from = static_cast<const char *>(data);
-    while (size > 0) {
-        const ssize_t written = write(kResultDescriptor, from, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        from += written;
-        size -= static_cast<std::uint64_t>(written);
-    }
-    return true;
-}
-
-bool writeResult(const PixelUpload &upload)
-{
-    const std::uint64_t bytes = imageByteCount(upload.width, upload.height, upload.format, upload.type);
-    if (bytes == 0)
-        return false;
-    char header[kPixelOffset] = {};
-    DecodedHeader fields{};
-    std::memcpy(fields.magic, kDecodedMagic, sizeof fields.magic);
-    fields.width = upload.width;
-    fields.height = upload.height;
-    fields.format = upload.format;
-    fields.type = upload.type;
-    fields.byteCount = bytes;
-    std::memcpy(header, &fields, sizeof fields);
-    return writeAll(header, sizeof header) && writeAll(upload.pixels, bytes);
+    initImageLibrary();
 }
 
 } // namespace
@@ -70,9 +46,13 @@ int main(int argc, char **argv)
     if (argc != 3 || std::strcmp(argv[1], "--") != 0)
         return DecoderUsage;
     limitSelf(DecodeLimits::fromEnvironment());
-    initImageLibrary();
-    PixelUpload upload;
-    if (!loadEncodedImageFile(QByteArray(argv[2]), upload))
+    initDecoders();
+    const QByteArray encodedName(argv[2]);
+    QByteArray bytes;
+    if (!isOpenableFileName(encodedName) || !readRegularFile(encodedName, bytes))
         return DecoderUndecodable;
-    return writeResult(upload) ? DecoderDecoded : DecoderOutputFailed;
+    PixelUpload upload;
+    if (!loadImageBytes(encodedName, bytes, upload))
+        return DecoderUndecodable;
+    return handOverResult(upload) ? DecoderDecoded : DecoderOutputFailed;
 }

@@ -2,8 +2,11 @@
 #include "LoaderTest.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <IL/il.h>
+
+#include <sys/stat.h>
 
 #include <functional>
 #include <ostream>
@@ -90,6 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const QTemporaryDir &d) { return written(d, "empty.png", {}); }},
         BadInput{"empty_without_extension",
                  [](const QTemporaryDir &d) { return written(d, "empty", {}); }},
+        // With no writer, opening it for reading would wait for ever.
+        BadInput{"named_pipe",
+                 [](const QTemporaryDir &d) {
+                     const QString path = d.filePath("pipe.png");
+                     return mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+                 }},
         // The part before the NUL names a good file; the whole name names none.
         BadInput{"name_with_nul",
                  [](const QTemporaryDir &d) {
