@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, starts a depth-30 and a depth-24 virtual X server and
-# runs the whole test suite against them.
+# two Wayland compositors (with and without 10-bit buffers) and runs the
+# whole test suite against them.
 #   --sanitizers   build and run it with AddressSanitizer and
 #                  UndefinedBehaviorSanitizer (leaks included) instead
 set -euo pipefail
@@ -29,9 +30,11 @@ source .ci/xservers.sh
 start_xvfb CORVANE_DISPLAY_30 30
 start_xvfb CORVANE_DISPLAY_24 24
 export CORVANE_DISPLAY_30 CORVANE_DISPLAY_24
+source .ci/compositors.sh
+start_compositors
 # Mesa's software rasteriser on the virtual servers; nothing here may talk to
 # a real display or wait for a person.
-unset DISPLAY
+unset DISPLAY WAYLAND_DISPLAY
 export LIBGL_ALWAYS_SOFTWARE=1
 
 ctest --test-dir "${CORVANE_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" --timeout 1200

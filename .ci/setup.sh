@@ -11,6 +11,8 @@ packages=(
   libgl1-mesa-dev libgl1-mesa-dri libx11-dev libxcb1-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils x11-apps xdotool imagemagick locales
+  qt6-base-private-dev qt6-wayland libwayland-dev libegl-dev libegl1-mesa-dev
+  weston wayland-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -190,7 +190,7 @@ QString zpvViewerWin::aboutText() const
 {
     const SurfaceFacts left = ui.Image10BWidget->facts();
     const SurfaceFacts right = ui.Image8BWidget->facts();
-    const bool shared = glws::sharesObjectsWith(ui.Image10BWidget->renderingContext,
+    const bool shared = glws::WindowSystem::sharesObjectsWith(ui.Image10BWidget->renderingContext,
                                                 ui.Image8BWidget->renderingContext);
     return QString::fromStdString(framebufferReport("Veltra Corvane " CORVANE_VERSION, left, right, shared));
 }

@@ -4,57 +4,90 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+class QWidget;
+
 // The window-system operations a GL surface needs, behind opaque handles so
-// that only this layer sees GLX and Xlib. Everything runs on the GUI thread
-// and uses the toolkit's own X connection.
+// that only this layer sees GLX, EGL, Xlib and Wayland. Two window systems
+// sit behind it: GLX on X11 and EGL on Wayland, chosen once from the
+// toolkit's platform at the first call. Everything runs on the GUI thread and
+// uses the toolkit's own display connection.
 namespace glws {
 
-struct Drawable;   // a native child window created with the chosen config's visual
-struct Context;    // one GL rendering context
+// A native surface drawn with one chosen config: a child X window of the
+// pane, or a Wayland sub-surface of the pane's top-level surface.
+struct Drawable {
+    virtual ~Drawable() = default;
+};
 
-// What the chosen config and its window really are.
+// One GL rendering context. Contexts created sharing with one another carry
+// the same group.
+struct Context {
+    virtual ~Context() = default;
+    std::shared_ptr<int> shareGroup = std::make_shared<int>(0);
+};
+
+// What the chosen config and its surface really are.
 struct DrawableFacts {
+    std::string windowSystem;  // e.g. "X11, GLX 1.4" or "Wayland, EGL 1.5"
     int configId = 0;
     unsigned long visualId = 0;
-    int visualDepth = 0;
+    int visualDepth = 0;       // 0 where the window system has no visuals
+    std::string bufferFormat;  // what the compositor is handed, where it can be known
     FramebufferTraits traits;
 };
 
-// Looks up the optional entry points (swap control) once per call; reports
-// whether the window system can choose configs at all.
-bool loadExtensions();
+// The operations, one implementation per window system.
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
 
-// Creates a child of `parentWindow` with a config that honours `request`,
-// mapped and sized; null when no config honours it or the window cannot be made.
-// `onExpose` runs whenever the window system asks for the window to be redrawn.
-Drawable *createDrawable(std::uintptr_t parentWindow, const PixelFormatRequest &request,
-                         int width, int height, std::function<void()> onExpose);
-void destroyDrawable(Drawable *drawable);
-void resizeDrawable(Drawable *drawable, int width, int height);
-DrawableFacts drawableFacts(const Drawable *drawable);
-// The native window id, for tools that inspect what the screen shows.
-std::uintptr_t nativeWindow(const Drawable *drawable);
+    // Looks up the optional entry points (swap control); reports whether the
+    // window system can choose configs at all.
+    virtual bool loadExtensions() = 0;
 
-// A context for `drawable`'s config, sharing objects with `shareWith` if given.
-Context *createContext(Drawable *drawable, Context *shareWith);
-void destroyContext(Context *context);
-bool makeCurrent(Drawable *drawable, Context *context);
-void swapBuffers(Drawable *drawable);
+    // Creates a surface covering `pane` with a config that honours `request`,
+    // shown and sized `width` x `height`; null when no config honours it or
+    // the surface cannot be made. Pointer events pass through it to the pane.
+    // `onExpose` runs whenever the window system asks for a redraw.
+    virtual Drawable *createDrawable(QWidget *pane, const PixelFormatRequest &request, int width,
+                                     int height, std::function<void()> onExpose) = 0;
+    virtual void destroyDrawable(Drawable *drawable) = 0;
+    virtual void resizeDrawable(Drawable *drawable, int width, int height) = 0;
+    virtual DrawableFacts drawableFacts(const Drawable *drawable) = 0;
+    // The native id of the surface (an X window, or a Wayland object id), for
+    // tools that inspect what the display server receives.
+    virtual std::uintptr_t nativeWindow(const Drawable *drawable) = 0;
 
-// Sets the swap interval where the driver offers a way to; false otherwise.
-bool setSwapInterval(Drawable *drawable, int interval);
-// The interval in force, or -1 where the driver cannot tell.
-int swapInterval(Drawable *drawable);
+    // A context for `drawable`'s config, sharing objects with `shareWith` if given.
+    virtual Context *createContext(Drawable *drawable, Context *shareWith) = 0;
+    virtual void destroyContext(Context *context) = 0;
+    virtual bool makeCurrent(Drawable *drawable, Context *context) = 0;
+    virtual void swapBuffers(Drawable *drawable) = 0;
 
-// Contexts share objects only from creation on, so joining means making
-// `joiner` anew as a sibling of `owner`. Sound only while `joiner` holds no
-// objects. On failure `joiner` is left as it was.
-bool shareObjects(Context *owner, Context *&joiner, Drawable *joinerDrawable);
-bool sharesObjectsWith(const Context *a, const Context *b);
+    // The swap interval a pane runs at: swaps in step with the display that
+    // never leave the event loop waiting.
+    virtual int pacedSwapInterval() = 0;
+    // Sets the swap interval of `drawable`, current with its context, where
+    // the driver offers a way to; false otherwise.
+    virtual bool setSwapInterval(Drawable *drawable, int interval) = 0;
+    // The interval in force, or -1 where the driver cannot tell.
+    virtual int swapInterval(Drawable *drawable) = 0;
 
-// One-line name of the GLX implementation, for diagnostics.
-std::string implementationName();
+    // One-line name of the window system and its GL binding, for diagnostics.
+    virtual std::string implementationName() = 0;
+
+    // Contexts share objects only from creation on, so joining means making
+    // `joiner` anew as a sibling of `owner`. Sound only while `joiner` holds
+    // no objects. On failure `joiner` is left as it was.
+    bool shareObjects(Context *owner, Context *&joiner, Drawable *joinerDrawable);
+    static bool sharesObjectsWith(const Context *a, const Context *b);
+};
+
+// The window system of the toolkit's platform, chosen at the first call:
+// Wayland for the "wayland" platform, X11 otherwise.
+WindowSystem &windowSystem();
 
 } // namespace glws

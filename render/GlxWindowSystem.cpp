@@ -1,9 +1,10 @@
-#include "GlWindowSystem.h"
+#include "WindowSystemBackends.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QWidget>
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -16,7 +17,9 @@
 
 namespace glws {
 
-struct Drawable {
+namespace {
+
+struct GlxDrawable : Drawable {
     Window window = 0;
     Colormap colormap = 0;
     GLXFBConfig config = nullptr;
@@ -24,13 +27,22 @@ struct Drawable {
     std::function<void()> onExpose;
 };
 
-struct Context {
+struct GlxContext : Context {
     GLXContext handle = nullptr;
-    // Contexts created sharing with one another carry the same group.
-    std::shared_ptr<int> shareGroup = std::make_shared<int>(0);
 };
 
-namespace {
+const GlxDrawable *glx(const Drawable *drawable)
+{
+    return static_cast<const GlxDrawable *>(drawable);
+}
+GlxDrawable *glx(Drawable *drawable)
+{
+    return static_cast<GlxDrawable *>(drawable);
+}
+GlxContext *glx(Context *context)
+{
+    return static_cast<GlxContext *>(context);
+}
 
 using SwapIntervalExt = void (*)(Display *, GLXDrawable, int);
 using SwapIntervalMesa = int (*)(unsigned int);
@@ -42,7 +54,6 @@ struct Extensions {
     GetSwapIntervalMesa getSwapIntervalMesa = nullptr;
     bool queryDrawableInterval = false;
 };
-Extensions extensions;
 
 Display *display()
 {
@@ -95,7 +106,7 @@ public:
         }();
         return *filter;
     }
-    void watch(Window window, Drawable *drawable) { drawables_[window] = drawable; }
+    void watch(Window window, GlxDrawable *drawable) { drawables_[window] = drawable; }
     void forget(Window window) { drawables_.erase(window); }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
@@ -116,7 +127,7 @@ public:
     }
 
 private:
-    std::map<Window, Drawable *> drawables_;
+    std::map<Window, GlxDrawable *> drawables_;
 };
 
 bool hasExtension(Display *dpy, const char *name)
@@ -168,6 +179,14 @@ FramebufferTraits traitsOf(Display *dpy, GLXFBConfig config, XVisualInfo *visual
     return t;
 }
 
+std::string glxVersion(Display *dpy)
+{
+    int major = 0;
+    int minor = 0;
+    glXQueryVersion(dpy, &major, &minor);
+    return "GLX " + std::to_string(major) + "." + std::to_string(minor);
+}
+
 GLXFBConfig chooseConfig(Display *dpy, const PixelFormatRequest &request, FramebufferTraits &chosen)
 {
     int count = 0;
@@ -190,9 +209,31 @@ GLXFBConfig chooseConfig(Display *dpy, const PixelFormatRequest &request, Frameb
     return config;
 }
 
+class GlxWindowSystem : public WindowSystem {
+public:
+    bool loadExtensions() override;
+    Drawable *createDrawable(QWidget *pane, const PixelFormatRequest &request, int width, int height,
+                             std::function<void()> onExpose) override;
+    void destroyDrawable(Drawable *drawable) override;
+    void resizeDrawable(Drawable *drawable, int width, int height) override;
+    DrawableFacts drawableFacts(const Drawable *drawable) override;
+    std::uintptr_t nativeWindow(const Drawable *drawable) override;
+    Context *createContext(Drawable *drawable, Context *shareWith) override;
+    void destroyContext(Context *context) override;
+    bool makeCurrent(Drawable *drawable, Context *context) override;
+    void swapBuffers(Drawable *drawable) override;
+    int pacedSwapInterval() override { return 1; }
+    bool setSwapInterval(Drawable *drawable, int interval) override;
+    int swapInterval(Drawable *drawable) override;
+    std::string implementationName() override;
+
+private:
+    Extensions extensions;
+};
+
 } // namespace
 
-bool loadExtensions()
+bool GlxWindowSystem::loadExtensions()
 {
     Display *dpy = display();
     int major = 0;
@@ -210,13 +251,15 @@ bool loadExtensions()
     return true;
 }
 
-Drawable *createDrawable(std::uintptr_t parentWindow, const PixelFormatRequest &request,
-                         int width, int height, std::function<void()> onExpose)
+Drawable *GlxWindowSystem::createDrawable(QWidget *pane, const PixelFormatRequest &request, int width,
+                                          int height, std::function<void()> onExpose)
 {
     Display *dpy = display();
-    if (!dpy || !parentWindow)
+    if (!dpy || !pane)
         return nullptr;
-    auto drawable = std::make_unique<Drawable>();
+    // The child window lives inside the pane's own native window.
+    const auto parentWindow = static_cast<Window>(pane->winId());
+    auto drawable = std::make_unique<GlxDrawable>();
     drawable->config = chooseConfig(dpy, request, drawable->facts.traits);
     if (!drawable->config)
         return nullptr;
@@ -239,6 +282,7 @@ Drawable *createDrawable(std::uintptr_t parentWindow, const PixelFormatRequest &
     drawable->facts.visualId = visual->visualid;
     drawable->facts.visualDepth = visual->depth;
     drawable->facts.configId = attribute(dpy, drawable->config, GLX_FBCONFIG_ID);
+    drawable->facts.windowSystem = "X11, " + glxVersion(dpy);
     XFree(visual);
     if (trap.failed() || !drawable->window) {
         if (drawable->window)
@@ -253,95 +297,97 @@ Drawable *createDrawable(std::uintptr_t parentWindow, const PixelFormatRequest &
     return drawable.release();
 }
 
-void destroyDrawable(Drawable *drawable)
+void GlxWindowSystem::destroyDrawable(Drawable *drawable)
 {
     Display *dpy = display();
-    if (!drawable)
+    GlxDrawable *d = glx(drawable);
+    if (!d)
         return;
     if (dpy) {
-        ExposeFilter::instance().forget(drawable->window);
-        XDestroyWindow(dpy, drawable->window);
-        XFreeColormap(dpy, drawable->colormap);
+        ExposeFilter::instance().forget(d->window);
+        XDestroyWindow(dpy, d->window);
+        XFreeColormap(dpy, d->colormap);
         XFlush(dpy);
     }
-    delete drawable;
+    delete d;
 }
 
-void resizeDrawable(Drawable *drawable, int width, int height)
+void GlxWindowSystem::resizeDrawable(Drawable *drawable, int width, int height)
 {
     Display *dpy = display();
     if (!drawable || !dpy)
         return;
-    XResizeWindow(dpy, drawable->window, std::max(width, 1), std::max(height, 1));
+    XResizeWindow(dpy, glx(drawable)->window, std::max(width, 1), std::max(height, 1));
     XFlush(dpy);
 }
 
-DrawableFacts drawableFacts(const Drawable *drawable)
+DrawableFacts GlxWindowSystem::drawableFacts(const Drawable *drawable)
 {
-    return drawable ? drawable->facts : DrawableFacts();
+    return drawable ? glx(drawable)->facts : DrawableFacts();
 }
 
-std::uintptr_t nativeWindow(const Drawable *drawable)
+std::uintptr_t GlxWindowSystem::nativeWindow(const Drawable *drawable)
 {
-    return drawable ? drawable->window : 0;
+    return drawable ? glx(drawable)->window : 0;
 }
 
-Context *createContext(Drawable *drawable, Context *shareWith)
+Context *GlxWindowSystem::createContext(Drawable *drawable, Context *shareWith)
 {
     Display *dpy = display();
     if (!dpy || !drawable)
         return nullptr;
     XErrorTrap trap(dpy);
-    GLXContext handle = glXCreateNewContext(dpy, drawable->config, GLX_RGBA_TYPE,
-                                            shareWith ? shareWith->handle : nullptr, True);
+    GLXContext handle = glXCreateNewContext(dpy, glx(drawable)->config, GLX_RGBA_TYPE,
+                                            shareWith ? glx(shareWith)->handle : nullptr, True);
     if (trap.failed() || !handle) {
         if (handle)
             glXDestroyContext(dpy, handle);
         return nullptr;
     }
-    auto *context = new Context;
+    auto *context = new GlxContext;
     context->handle = handle;
     if (shareWith)
         context->shareGroup = shareWith->shareGroup;
     return context;
 }
 
-void destroyContext(Context *context)
+void GlxWindowSystem::destroyContext(Context *context)
 {
     Display *dpy = display();
     if (!context)
         return;
+    GlxContext *c = glx(context);
     if (dpy) {
-        if (glXGetCurrentContext() == context->handle)
+        if (glXGetCurrentContext() == c->handle)
             glXMakeCurrent(dpy, None, nullptr);
-        glXDestroyContext(dpy, context->handle);
+        glXDestroyContext(dpy, c->handle);
     }
-    delete context;
+    delete c;
 }
 
-bool makeCurrent(Drawable *drawable, Context *context)
+bool GlxWindowSystem::makeCurrent(Drawable *drawable, Context *context)
 {
     Display *dpy = display();
     if (!dpy || !drawable || !context)
         return false;
-    return glXMakeCurrent(dpy, drawable->window, context->handle);
+    return glXMakeCurrent(dpy, glx(drawable)->window, glx(context)->handle);
 }
 
-void swapBuffers(Drawable *drawable)
+void GlxWindowSystem::swapBuffers(Drawable *drawable)
 {
     Display *dpy = display();
     if (dpy && drawable)
-        glXSwapBuffers(dpy, drawable->window);
+        glXSwapBuffers(dpy, glx(drawable)->window);
 }
 
-bool setSwapInterval(Drawable *drawable, int interval)
+bool GlxWindowSystem::setSwapInterval(Drawable *drawable, int interval)
 {
     Display *dpy = display();
     if (!dpy || !drawable)
         return false;
     if (extensions.swapIntervalExt) {
         XErrorTrap trap(dpy);
-        extensions.swapIntervalExt(dpy, drawable->window, interval);
+        extensions.swapIntervalExt(dpy, glx(drawable)->window, interval);
         return !trap.failed();
     }
     if (extensions.swapIntervalMesa)
@@ -349,14 +395,14 @@ bool setSwapInterval(Drawable *drawable, int interval)
     return false;
 }
 
-int swapInterval(Drawable *drawable)
+int GlxWindowSystem::swapInterval(Drawable *drawable)
 {
     Display *dpy = display();
     if (!dpy || !drawable)
         return -1;
     if (extensions.queryDrawableInterval) {
         unsigned int value = 0;
-        glXQueryDrawable(dpy, drawable->window, GLX_SWAP_INTERVAL_EXT, &value);
+        glXQueryDrawable(dpy, glx(drawable)->window, GLX_SWAP_INTERVAL_EXT, &value);
         return static_cast<int>(value);
     }
     if (extensions.getSwapIntervalMesa)
@@ -364,24 +410,7 @@ int swapInterval(Drawable *drawable)
     return -1;
 }
 
-bool shareObjects(Context *owner, Context *&joiner, Drawable *joinerDrawable)
-{
-    if (!owner || !joiner || !joinerDrawable)
-        return false;
-    Context *replacement = createContext(joinerDrawable, owner);
-    if (!replacement)
-        return false;
-    destroyContext(joiner);
-    joiner = replacement;
-    return true;
-}
-
-bool sharesObjectsWith(const Context *a, const Context *b)
-{
-    return a && b && a->shareGroup == b->shareGroup;
-}
-
-std::string implementationName()
+std::string GlxWindowSystem::implementationName()
 {
     Display *dpy = display();
     if (!dpy)
@@ -389,6 +418,11 @@ std::string implementationName()
     const char *vendor = glXGetClientString(dpy, GLX_VENDOR);
     const char *version = glXGetClientString(dpy, GLX_VERSION);
     return std::string("GLX ") + (version ? version : "?") + " (" + (vendor ? vendor : "?") + ")";
+}
+
+std::unique_ptr<WindowSystem> makeGlxWindowSystem()
+{
+    return std::make_unique<GlxWindowSystem>();
 }
 
 } // namespace glws

@@ -11,8 +11,8 @@ zpvGLWidget::zpvGLWidget(QWidget *parent) : QWidget(parent)
 
 zpvGLWidget::~zpvGLWidget()
 {
-    glws::destroyContext(renderingContext);
-    glws::destroyDrawable(pDrawable);
+    glws::windowSystem().destroyContext(renderingContext);
+    glws::windowSystem().destroyDrawable(pDrawable);
 }
 
 // Qt paints nothing here: GL owns every pixel of the pane.
@@ -23,23 +23,22 @@ QPaintEngine *zpvGLWidget::paintEngine() const
 
 bool zpvGLWidget::createContext()
 {
-    if (!glws::loadExtensions())
+    if (!glws::windowSystem().loadExtensions())
         return false;
     // A retry starts from scratch: the previous window's visual is fixed for its life.
-    glws::destroyContext(renderingContext);
+    glws::windowSystem().destroyContext(renderingContext);
     renderingContext = nullptr;
-    glws::destroyDrawable(pDrawable);
+    glws::windowSystem().destroyDrawable(pDrawable);
     pDrawable = nullptr;
 
-    const auto parentWindow = static_cast<std::uintptr_t>(winId());
-    pDrawable = glws::createDrawable(parentWindow, pixelFormatFor(nBitsPerChannel), width(), height(),
-                                     [this] { render(); });
+    pDrawable = glws::windowSystem().createDrawable(this, pixelFormatFor(nBitsPerChannel), width(), height(),
+                                                    [this] { render(); });
     if (!pDrawable)
         return false;
-    renderingContext = glws::createContext(pDrawable, nullptr);
+    renderingContext = glws::windowSystem().createContext(pDrawable, nullptr);
     if (renderingContext) {
-        glws::makeCurrent(pDrawable, renderingContext);
-        glws::setSwapInterval(pDrawable, 1);
+        glws::windowSystem().makeCurrent(pDrawable, renderingContext);
+        glws::windowSystem().setSwapInterval(pDrawable, glws::windowSystem().pacedSwapInterval());
     }
     return true;
 }
@@ -63,11 +62,11 @@ bool zpvGLWidget::initialize(zpvViewer *renderer, bool want10Bit)
 
 bool zpvGLWidget::shareLists(glws::Context *other)
 {
-    if (!glws::shareObjects(other, renderingContext, pDrawable))
+    if (!glws::windowSystem().shareObjects(other, renderingContext, pDrawable))
         return false;
     // Some drivers keep the swap interval with the context that was replaced.
-    glws::makeCurrent(pDrawable, renderingContext);
-    glws::setSwapInterval(pDrawable, 1);
+    glws::windowSystem().makeCurrent(pDrawable, renderingContext);
+    glws::windowSystem().setSwapInterval(pDrawable, glws::windowSystem().pacedSwapInterval());
     return true;
 }
 
@@ -78,7 +77,7 @@ void zpvGLWidget::setViewMode(int mode)
 
 bool zpvGLWidget::makeCurrent()
 {
-    return glws::makeCurrent(pDrawable, renderingContext);
+    return glws::windowSystem().makeCurrent(pDrawable, renderingContext);
 }
 
 SurfaceFacts zpvGLWidget::facts()
@@ -90,11 +89,11 @@ SurfaceFacts zpvGLWidget::facts()
     if (!f.hasContext)
         return f;
     f.obtained = readCurrentContextFacts();
-    const glws::DrawableFacts drawableFacts = glws::drawableFacts(pDrawable);
+    const glws::DrawableFacts drawableFacts = glws::windowSystem().drawableFacts(pDrawable);
     f.configId = drawableFacts.configId;
     f.visualId = drawableFacts.visualId;
     f.visualDepth = drawableFacts.visualDepth;
-    f.swapInterval = glws::swapInterval(pDrawable);
+    f.swapInterval = glws::windowSystem().swapInterval(pDrawable);
     return f;
 }
 
@@ -108,12 +107,12 @@ void zpvGLWidget::render()
     if (!canDraw() || !makeCurrent())
         return;
     pViewer->draw(nViewMode);
-    glws::swapBuffers(pDrawable);
+    glws::windowSystem().swapBuffers(pDrawable);
 }
 
 void zpvGLWidget::resizeEvent(QResizeEvent *)
 {
-    glws::resizeDrawable(pDrawable, width(), height());
+    glws::windowSystem().resizeDrawable(pDrawable, width(), height());
     if (!canDraw() || !makeCurrent())
         return;
     if (!bRendererInitialised) {

@@ -34,7 +34,11 @@ void zpvViewer::initGL(int width, int height)
     if (bGLInitialised)
         return;
     glewExperimental = GL_TRUE;
-    bGLUsable = glewInit() == GLEW_OK && rendererEntryPointsPresent();
+    // GLEW as built for GLX loads the GL entry points first and then looks
+    // for the current GLX display, which an EGL context does not have; the
+    // renderer needs only the GL part.
+    const GLenum loaded = glewInit();
+    bGLUsable = (loaded == GLEW_OK || loaded == GLEW_ERROR_NO_GLX_DISPLAY) && rendererEntryPointsPresent();
     bGLInitialised = true;
     if (!bGLUsable)
         return;

@@ -41,7 +41,7 @@ TEST_F(Startup, AsksForTenBitsAndWarnsOnlyWithoutThem)
     EXPECT_EQ(rightBits.green, 8);
     EXPECT_EQ(rightBits.blue, 8);
     EXPECT_EQ(right->bitsPerChannel(), 8);
-    const glws::DrawableFacts rightFacts = glws::drawableFacts(right->drawable());
+    const glws::DrawableFacts rightFacts = glws::windowSystem().drawableFacts(right->drawable());
     EXPECT_EQ(rightFacts.traits.redBits, 8);
 
     if (testDisplayDepth() == 30) {
@@ -51,7 +51,11 @@ TEST_F(Startup, AsksForTenBitsAndWarnsOnlyWithoutThem)
         EXPECT_EQ(leftBits.blue, 10);
         EXPECT_EQ(leftBits.alpha, 2);
         EXPECT_EQ(left->bitsPerChannel(), 10);
-        EXPECT_EQ(glws::drawableFacts(left->drawable()).visualDepth, 30);
+        // A Wayland surface has no visual: the config's sizes are all there is.
+        const glws::DrawableFacts leftFacts = glws::windowSystem().drawableFacts(left->drawable());
+        EXPECT_EQ(leftFacts.visualDepth, testOnWayland() ? 0 : 30);
+        EXPECT_EQ(leftFacts.traits.redBits, 10);
+        EXPECT_EQ(leftFacts.traits.alphaBits, 2);
     } else {
         ASSERT_EQ(watcher->seen().size(), 1u);
         const auto &box = watcher->seen().front();
@@ -63,9 +67,14 @@ TEST_F(Startup, AsksForTenBitsAndWarnsOnlyWithoutThem)
         EXPECT_EQ(leftBits.red, 8);
         EXPECT_EQ(left->bitsPerChannel(), 8);
     }
+    // The window system follows the toolkit's platform.
+    for (zpvGLWidget *pane : {left, right})
+        EXPECT_EQ(glws::windowSystem().drawableFacts(pane->drawable()).windowSystem.rfind(
+                      testOnWayland() ? "Wayland, EGL 1." : "X11, GLX 1.", 0),
+                  0u);
     EXPECT_TRUE(left->hasRenderer());
     EXPECT_TRUE(right->hasRenderer());
-    EXPECT_TRUE(glws::sharesObjectsWith(left->renderingContext, right->renderingContext));
+    EXPECT_TRUE(glws::WindowSystem::sharesObjectsWith(left->renderingContext, right->renderingContext));
 }
 
 TEST_F(Startup, PanesShowTheGreyQuadSideBySide)
@@ -85,6 +94,32 @@ TEST_F(Startup, PanesShowTheGreyQuadSideBySide)
         EXPECT_NEAR(column[height - 3], 0.5118 * 65535, 0.01 * 65535);
         EXPECT_LT(column[2], column[height - 3]);
     }
+}
+
+// The quad rises by less than five 8-bit steps from top to bottom: a 10-bit
+// framebuffer keeps about four times the levels.
+TEST_F(Startup, TenBitPaneDrawsTheGreyQuadInFourTimesTheLevels)
+{
+    const auto levelsInQuad = [this](zpvGLWidget *pane) {
+        int width = 0;
+        int height = 0;
+        const auto pixels = readPane(pane, window->viewer(), width, height);
+        std::vector<std::uint16_t> quad;
+        for (auto v : redColumn(pixels, width, height, width / 2))
+            if (v > 0)  // the black around the quad
+                quad.push_back(v);
+        return distinctValues(quad);
+    };
+    ASSERT_FALSE(window->viewer()->hasImage());
+    const int leftLevels = levelsInQuad(left);
+    const int rightLevels = levelsInQuad(right);
+    EXPECT_GE(rightLevels, 4);
+    EXPECT_LE(rightLevels, 6);
+    if (testDisplayDepth() == 30)
+        EXPECT_GE(leftLevels, 3 * rightLevels) << "left " << leftLevels << " right " << rightLevels;
+    else
+        EXPECT_EQ(leftLevels, rightLevels);
+    std::printf("levels in the grey quad: left %d, right %d\n", leftLevels, rightLevels);
 }
 
 TEST_F(Startup, TenBitPaneShowsTwiceTheLevelsOfTheEightBitPane)

@@ -34,5 +34,5 @@ std::vector<std::uintptr_t> swapLog()
 
 std::uintptr_t paneSwapId(const zpvGLWidget *pane)
 {
-    return glws::nativeWindow(pane->drawable());
+    return glws::windowSystem().nativeWindow(pane->drawable());
 }

@@ -60,7 +60,7 @@ std::vector<Rgba16> grabPaneWindow(zpvGLWidget *pane, int &width, int &height)
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     Display *dpy = x11 ? x11->display() : nullptr;
-    const Window window = glws::nativeWindow(pane->drawable());
+    const Window window = glws::windowSystem().nativeWindow(pane->drawable());
     width = pane->width();
     height = pane->height();
     if (!dpy || !window)

@@ -1,8 +1,10 @@
-// Every test binary runs inside one QApplication. Tests that need an X server
-// name its depth through CORVANE_TEST_DEPTH; the test script exports
-// CORVANE_DISPLAY_30 and CORVANE_DISPLAY_24 for the servers it started. A
-// missing server is a failure, never a skip: a GL test that silently does not
-// run proves nothing.
+// Every test binary runs inside one QApplication. Tests that need a display
+// name its depth through CORVANE_TEST_DEPTH, and CORVANE_TEST_WAYLAND=1 when
+// they run on a Wayland compositor rather than an X server. The test script
+// exports CORVANE_DISPLAY_30 and CORVANE_DISPLAY_24 for the X servers and
+// CORVANE_WAYLAND_30 and CORVANE_WAYLAND_24 for the compositors (with and
+// without 10-bit buffer formats) it started. A missing server is a failure,
+// never a skip: a GL test that silently does not run proves nothing.
 #include "TestDisplay.h"
 
 #include <QApplication>
@@ -31,15 +33,22 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     const int depth = testDisplayDepth();
     if (depth != 0) {
-        const std::string var = "CORVANE_DISPLAY_" + std::to_string(depth);
+        const bool wayland = testOnWayland();
+        const std::string var = (wayland ? "CORVANE_WAYLAND_" : "CORVANE_DISPLAY_") + std::to_string(depth);
         const char *display = std::getenv(var.c_str());
         if (!display || !*display) {
             std::fprintf(stderr, "%s is not set: run the tests through .ci/run-tests.sh, "
-                                 "which starts the virtual X servers\n", var.c_str());
+                                 "which starts the virtual X servers and compositors\n", var.c_str());
             return 2;
         }
-        setenv("DISPLAY", display, 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        if (wayland) {
+            setenv("WAYLAND_DISPLAY", display, 1);
+            setenv("QT_QPA_PLATFORM", "wayland", 1);
+            unsetenv("DISPLAY");
+        } else {
+            setenv("DISPLAY", display, 1);
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+        }
     }
     keepGlDriverLoaded();
     QApplication app(argc, argv);
