@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up and starts the viewer on $DISPLAY. Without a display it
-# starts a virtual depth-30 one, runs the viewer there, saves a screenshot and
-# prints its path.
+# Sets everything up and starts the viewer on $WAYLAND_DISPLAY or $DISPLAY.
+# Without a display it starts a virtual depth-30 one, runs the viewer there,
+# saves a screenshot and prints its path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Only the viewer, its decoder and the screenshot tool: the test suite
@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 bash .ci/setup.sh corvane corvane-decode corvane_xgrab
 viewer=${CORVANE_BUILD_DIR:-build}/bin/corvane
 
-if [[ -n ${DISPLAY:-} ]] && xdpyinfo >/dev/null 2>&1; then
+# A Wayland session runs it as a Wayland client, an X session on X11.
+if [[ -n ${WAYLAND_DISPLAY:-} && -S ${XDG_RUNTIME_DIR:-/nonexistent}/$WAYLAND_DISPLAY ]] \
+  || { [[ -n ${DISPLAY:-} ]] && xdpyinfo >/dev/null 2>&1; }; then
   exec "$viewer" "$@"
 fi
 

@@ -47,13 +47,16 @@ std::vector<Row> rows(const SurfaceFacts &l, const SurfaceFacts &r)
         return obtained(p, depthAndBuffering(p.obtained.depthBits, p.obtained.doubleBuffer));
     };
     const auto config = [](const SurfaceFacts &p) {
-        return obtained(p, hex(static_cast<unsigned long>(p.configId)) + " / " + hex(p.visualId) + " (depth "
-                               + std::to_string(p.visualDepth) + ")");
+        const std::string id = hex(static_cast<unsigned long>(p.configId));
+        if (p.visualDepth == 0)
+            return obtained(p, id + " / no visual");
+        return obtained(p, id + " / " + hex(p.visualId) + " (depth " + std::to_string(p.visualDepth) + ")");
     };
     const auto interval = [](const SurfaceFacts &p) {
         return obtained(p, p.swapInterval < 0 ? "unknown" : std::to_string(p.swapInterval));
     };
-    return {
+    std::vector<Row> table = {
+        {"Window system, API", obtained(l, l.windowSystem), obtained(r, r.windowSystem)},
         {"Asked R/G/B/A", askedChannels(l), askedChannels(r)},
         {"Asked depth, buffers", depthAndBuffering(l.asked.depthBits, l.asked.doubleBuffer),
          depthAndBuffering(r.asked.depthBits, r.asked.doubleBuffer)},
@@ -66,6 +69,10 @@ std::vector<Row> rows(const SurfaceFacts &l, const SurfaceFacts &r)
         {"GL version", obtained(l, l.obtained.version), obtained(r, r.obtained.version)},
         {"GLSL version", obtained(l, l.obtained.shadingLanguage), obtained(r, r.obtained.shadingLanguage)},
     };
+    // A compositor is handed buffers in a named format; an X server is not.
+    if (!l.bufferFormat.empty() || !r.bufferFormat.empty())
+        table.insert(table.begin() + 6, {"Buffer format", obtained(l, l.bufferFormat), obtained(r, r.bufferFormat)});
+    return table;
 }
 
 std::string padded(const std::string &text, std::size_t width)

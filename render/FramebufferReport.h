@@ -11,14 +11,17 @@ struct SurfaceFacts {
     bool hasContext = false;
     bool hasRenderer = false;
     GlContextFacts obtained;      // meaningful only with a context
+    std::string windowSystem;     // window system and GL binding, e.g. "Wayland, EGL 1.5"
     int configId = 0;
     unsigned long visualId = 0;
-    int visualDepth = 0;
+    int visualDepth = 0;          // 0: the window system has no visuals
+    std::string bufferFormat;     // what the compositor is handed; empty where not asked
     int swapInterval = -1;        // -1: the driver cannot tell
 };
 
-// The "About ..." text: program and version, both panes side by side (asked
-// and obtained bits, config and visual, swap interval, GL strings), a warning
+// The "About ..." text: program and version, both panes side by side (window
+// system, asked and obtained bits, config and visual, buffer format where
+// there is one, swap interval, GL strings), a warning
 // for every pane that did not get what it asked for, and what cannot be
 // known from here.
 std::string framebufferReport(const std::string &programLine, const SurfaceFacts &left,

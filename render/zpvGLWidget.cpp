@@ -90,6 +90,8 @@ SurfaceFacts zpvGLWidget::facts()
         return f;
     f.obtained = readCurrentContextFacts();
     const glws::DrawableFacts drawableFacts = glws::windowSystem().drawableFacts(pDrawable);
+    f.windowSystem = drawableFacts.windowSystem;
+    f.bufferFormat = drawableFacts.bufferFormat;
     f.configId = drawableFacts.configId;
     f.visualId = drawableFacts.visualId;
     f.visualDepth = drawableFacts.visualDepth;

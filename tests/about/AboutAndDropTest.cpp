@@ -71,13 +71,25 @@ TEST_F(AboutAndDrop, AboutTellsWhatEachPaneReallyGot)
     std::printf("%s\n", qPrintable(text));
     EXPECT_TRUE(text.startsWith("Veltra Corvane ")) << qPrintable(text);
     EXPECT_TRUE(text.contains("Objects shared           yes"));
-    // The virtual server offers no swap control, so "unknown" is the honest answer there.
-    EXPECT_TRUE(text.contains(QRegularExpression("Swap interval +(1|unknown) +(1|unknown)\n")));
     EXPECT_TRUE(text.contains("llvmpipe"));
+    if (testOnWayland()) {
+        EXPECT_TRUE(text.contains(QRegularExpression("Window system, API +Wayland, EGL 1\\.\\d +Wayland, EGL 1\\.\\d\n")));
+        // Never 1 on Wayland: a hidden window would hang the swap.
+        EXPECT_TRUE(text.contains(QRegularExpression("Swap interval +0 +0\n")));
+        EXPECT_TRUE(text.contains(QRegularExpression("Config / visual +0x[0-9a-f]+ / no visual +0x[0-9a-f]+ / no visual\n")));
+    } else {
+        EXPECT_TRUE(text.contains(QRegularExpression("Window system, API +X11, GLX 1\\.\\d +X11, GLX 1\\.\\d\n")));
+        // The virtual server offers no swap control, so "unknown" is the honest answer there.
+        EXPECT_TRUE(text.contains(QRegularExpression("Swap interval +(1|unknown) +(1|unknown)\n")));
+        EXPECT_FALSE(text.contains("Buffer format"));
+    }
     if (testDisplayDepth() == 30) {
         EXPECT_TRUE(text.contains(QRegularExpression("Asked R/G/B/A +10/10/10/2 +8/8/8/8\n")));
         EXPECT_TRUE(text.contains(QRegularExpression("Obtained R/G/B/A +10/10/10/2 +8/8/8/8\n")));
-        EXPECT_TRUE(text.contains(QRegularExpression("\\(depth 30\\) .*\\(depth 32\\)\n")));
+        if (testOnWayland())
+            EXPECT_TRUE(text.contains(QRegularExpression("Buffer format +AR30 or AB30 +AR24 or AB24\n")));
+        else
+            EXPECT_TRUE(text.contains(QRegularExpression("\\(depth 30\\) .*\\(depth 32\\)\n")));
         EXPECT_FALSE(text.contains("Warning"));
     } else {
         EXPECT_TRUE(text.contains(QRegularExpression("Asked R/G/B/A +10/10/10/2 +8/8/8/8\n")));

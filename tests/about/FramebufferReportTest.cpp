@@ -18,6 +18,7 @@ SurfaceFacts pane(int askedBits, int gotBits)
     f.obtained.renderer = "Renderer";
     f.obtained.version = "2.1";
     f.obtained.shadingLanguage = "1.20";
+    f.windowSystem = "X11, GLX 1.4";
     f.configId = 0x1a3;
     f.visualId = 0x21;
     f.visualDepth = gotBits == 10 ? 30 : 32;
@@ -40,10 +41,36 @@ TEST(FramebufferReport, LaysOutBothPanesSideBySide)
     EXPECT_NE(text.find("Obtained depth, buffers  24, double               24, double\n"), std::string::npos);
     EXPECT_NE(text.find("Config / visual          0x1a3 / 0x21 (depth 30)  0x1a3 / 0x21 (depth 32)\n"),
               std::string::npos) << text;
+    EXPECT_NE(text.find("Window system, API       X11, GLX 1.4             X11, GLX 1.4\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Buffer format"), std::string::npos) << text;
     EXPECT_NE(text.find("Swap interval            1"), std::string::npos);
     EXPECT_NE(text.find("GLSL version             1.20"), std::string::npos);
     EXPECT_NE(text.find("Objects shared           yes\n"), std::string::npos);
     EXPECT_EQ(text.find("Warning"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - std::string(kClosingLine).size()), kClosingLine);
+}
+
+// A Wayland surface has a config but no visual, and the compositor is
+// handed buffers in a named format.
+TEST(FramebufferReport, NamesTheWaylandBufferFormatInPlaceOfAVisual)
+{
+    const auto wayland = [](int bits, const char *format) {
+        SurfaceFacts f = pane(bits, bits);
+        f.windowSystem = "Wayland, EGL 1.5";
+        f.visualId = 0;
+        f.visualDepth = 0;
+        f.bufferFormat = format;
+        f.swapInterval = 0;
+        return f;
+    };
+    const std::string text =
+        framebufferReport("Veltra Corvane", wayland(10, "AR30 or AB30"), wayland(8, "AR24"), true);
+    for (const char *line : {"Window system, API       Wayland, EGL 1.5   Wayland, EGL 1.5\n",
+                             "Config / visual          0x1a3 / no visual  0x1a3 / no visual\n",
+                             "Buffer format            AR30 or AB30       AR24\n",
+                             "Swap interval            0                  0\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_LT(text.find("Config / visual"), text.find("Buffer format"));
     EXPECT_EQ(text.substr(text.size() - std::string(kClosingLine).size()), kClosingLine);
 }
 

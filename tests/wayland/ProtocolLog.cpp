@@ -1,0 +1,115 @@
+#include "ProtocolLog.h"
+
+#include <QDir>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <regex>
+#include <unistd.h>
+
+ProtocolLog::ProtocolLog()
+{
+    path_ = QDir::temp().filePath(QStringLiteral("corvane-protocol-%1.log").arg(getpid())).toStdString();
+    std::fflush(stderr);
+    savedStderr_ = dup(STDERR_FILENO);
+    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+}
+
+ProtocolLog::~ProtocolLog()
+{
+    std::fflush(stderr);
+    dup2(savedStderr_, STDERR_FILENO);
+    close(savedStderr_);
+    unlink(path_.c_str());
+}
+
+std::vector<std::string> ProtocolLog::lines() const
+{
+    std::fflush(stderr);
+    std::ifstream in(path_);
+    std::vector<std::string> all;
+    for (std::string line; std::getline(in, line);)
+        all.push_back(line);
+    return all;
+}
+
+std::map<std::uint32_t, SubsurfaceRecord> ProtocolLog::subsurfaces() const
+{
+    // Object ids are reused once destroyed, so every mapping is the latest one.
+    static const std::regex getSubsurface(
+        R"(-> wl_subcompositor@\d+\.get_subsurface\(new id wl_subsurface@(\d+), wl_surface@(\d+), wl_surface@(\d+)\))");
+    static const std::regex setPosition(R"(-> wl_subsurface@(\d+)\.set_position\((-?\d+), (-?\d+)\))");
+    static const std::regex createBuffer(
+        R"(-> wl_shm_pool@\d+\.create_buffer\(new id wl_buffer@(\d+), \d+, (\d+), (\d+), \d+, (\d+)\))");
+    static const std::regex attach(R"(-> wl_surface@(\d+)\.attach\(wl_buffer@(\d+), )");
+    struct Buffer {
+        std::uint32_t format;
+        int width, height;
+    };
+    std::map<std::uint32_t, std::uint32_t> surfaceOfSubsurface;
+    std::map<std::uint32_t, Buffer> buffers;
+    std::map<std::uint32_t, SubsurfaceRecord> records;
+    std::smatch m;
+    const auto id = [&m](int i) { return static_cast<std::uint32_t>(std::stoul(m[i].str())); };
+    for (const std::string &line : lines()) {
+        if (std::regex_search(line, m, getSubsurface)) {
+            surfaceOfSubsurface[id(1)] = id(2);
+            records[id(2)].parent = id(3);
+        } else if (std::regex_search(line, m, setPosition)) {
+            const auto found = surfaceOfSubsurface.find(id(1));
+            if (found != surfaceOfSubsurface.end()) {
+                records[found->second].x = std::stoi(m[2].str());
+                records[found->second].y = std::stoi(m[3].str());
+            }
+        } else if (std::regex_search(line, m, createBuffer)) {
+            buffers[id(1)] = {id(4), std::stoi(m[2].str()), std::stoi(m[3].str())};
+        } else if (std::regex_search(line, m, attach)) {
+            const auto record = records.find(id(1));
+            const auto buffer = buffers.find(id(2));
+            if (record != records.end() && buffer != buffers.end()) {
+                record->second.formats.push_back(buffer->second.format);
+                record->second.lastBufferWidth = buffer->second.width;
+                record->second.lastBufferHeight = buffer->second.height;
+            }
+        }
+    }
+    return records;
+}
+
+std::uint32_t ProtocolLog::lastWindowSurface() const
+{
+    static const std::regex getXdgSurface(R"(-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@\d+, wl_surface@(\d+)\))");
+    std::uint32_t surface = 0;
+    std::smatch m;
+    for (const std::string &line : lines())
+        if (std::regex_search(line, m, getXdgSurface))
+            surface = static_cast<std::uint32_t>(std::stoul(m[1].str()));
+    return surface;
+}
+
+std::uint32_t fourccCode(const char name[5])
+{
+    return std::uint32_t(name[0]) | std::uint32_t(name[1]) << 8 | std::uint32_t(name[2]) << 16
+         | std::uint32_t(name[3]) << 24;
+}
+
+bool isTenBitFormat(std::uint32_t format)
+{
+    for (const char *name : {"AR30", "XR30", "AB30", "XB30"})
+        if (format == fourccCode(name))
+            return true;
+    return false;
+}
+
+bool isEightBitFormat(std::uint32_t format)
+{
+    if (format == kShmArgb8888 || format == kShmXrgb8888)
+        return true;
+    for (const char *name : {"AB24", "XB24"})
+        if (format == fourccCode(name))
+            return true;
+    return false;
+}
