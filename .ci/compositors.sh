@@ -1,27 +1,29 @@
 # Sourced by the scripts that need Wayland compositors, after xservers.sh.
-# start_compositors exports CORVANE_WAYLAND_30 (weston taking 10-bit buffers,
-# on its X11 backend inside a virtual X server, so it has a seat that
-# CORVANE_WAYLAND_30_X_DISPLAY drives with xdotool) and CORVANE_WAYLAND_24
-# (weston with no renderer, so no 10-bit buffer format). All of them stop
-# when the calling shell exits.
-weston_pids=()
+#
+#   start_compositors   exports CORVANE_WAYLAND_30 (weston taking 10-bit
+#                       buffers, on its X11 backend inside a virtual X server
+#                       so that it has a seat, which xdotool drives on
+#                       CORVANE_WAYLAND_30_X_DISPLAY) and CORVANE_WAYLAND_24
+#                       (weston without a renderer: no 10-bit buffer format)
+#
+# Like start_xvfb it must run in the calling shell itself. The compositors
+# are noted with the X servers and stop with them.
 weston_runtime_dir=
-stop_compositors() {
-  ((${#weston_pids[@]})) && kill "${weston_pids[@]}" 2>/dev/null || true
-  [[ -n $weston_runtime_dir ]] && rm -rf "$weston_runtime_dir"
-  return 0
+remove_weston_runtime_dir() {
+  [[ -z $weston_runtime_dir ]] || rm -rf "$weston_runtime_dir"
 }
-# Runs after whatever the sourcing shell already stops on exit.
-trap "stop_compositors; $(trap -p EXIT | sed -E "s/^trap -- '(.*)' EXIT$/\1/")" EXIT
+# After the servers have stopped, not before.
+trap "$(trap -p EXIT | sed -E "s/^trap -- '(.*)' EXIT$/\1/"); remove_weston_runtime_dir" EXIT
 
-# start_weston SOCKET WESTON-ARGS...: waits until the compositor answers.
+# start_weston SOCKET WESTON-ARGS...: returns once the compositor answers.
 start_weston() {
-  local socket=$1
+  local socket=$1 pid
   shift
-  weston --socket="$socket" --idle-time=0 --no-config "$@" \
-    >"$XDG_RUNTIME_DIR/$socket.log" 2>&1 &
-  weston_pids+=($!)
+  weston --socket="$socket" --idle-time=0 --no-config "$@" >"$XDG_RUNTIME_DIR/$socket.log" 2>&1 &
+  pid=$!
+  note_server "$pid" weston
   for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
     WAYLAND_DISPLAY=$socket wayland-info >/dev/null 2>&1 && return 0
     sleep 0.1
   done
@@ -36,14 +38,10 @@ start_compositors() {
     weston_runtime_dir=$(mktemp -d /tmp/corvane-runtime.XXXXXX)
     export XDG_RUNTIME_DIR=$weston_runtime_dir
   fi
-  local tag=${CORVANE_WAYLAND_TAG:-$$} seat_x
-  # Called in this shell, not in a command substitution, so that the server
-  # is stopped with the others.
-  CORVANE_XVFB_SIZE=1400x1100 start_xvfb 24 >"$XDG_RUNTIME_DIR/seat-display"
-  seat_x=$(<"$XDG_RUNTIME_DIR/seat-display")
-  DISPLAY=$seat_x start_weston "corvane-$tag-30" --backend=x11-backend.so --use-pixman \
-    --width=1280 --height=1024
+  local tag=${CORVANE_WAYLAND_TAG:-$$}
+  start_xvfb CORVANE_WAYLAND_30_X_DISPLAY 24
+  DISPLAY=$CORVANE_WAYLAND_30_X_DISPLAY start_weston "corvane-$tag-30" --backend=x11-backend.so \
+    --use-pixman --width=1280 --height=1024
   start_weston "corvane-$tag-24" --backend=headless-backend.so --width=1280 --height=1024
-  export CORVANE_WAYLAND_30=corvane-$tag-30 CORVANE_WAYLAND_24=corvane-$tag-24
-  export CORVANE_WAYLAND_30_X_DISPLAY=$seat_x
+  export CORVANE_WAYLAND_30=corvane-$tag-30 CORVANE_WAYLAND_24=corvane-$tag-24 CORVANE_WAYLAND_30_X_DISPLAY
 }
