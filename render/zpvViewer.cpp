@@ -115,6 +115,10 @@ void zpvViewer::draw(int viewMode)
     glTranslatef(fPanX, fPanY, 0.0f);
 
     glEnable(GL_TEXTURE_2D);
+    // Each pane's context keeps its own state, and only the first one set
+    // up has dithering off: dithering in the other would hide the very
+    // banding that the 8-bit pane is there to show.
+    glDisable(GL_DITHER);
     glActiveTexture(GL_TEXTURE0);
     // Name 0 rather than the "no texture" marker: binding a never-generated
     // name would quietly create a stray object in the shared namespace.
