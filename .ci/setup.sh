@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools libdevil-dev libglew-dev
+  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libopenexr-dev
+  libdevil-dev libglew-dev
   libgl1-mesa-dev libgl1-mesa-dri libx11-dev libxcb1-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils x11-apps xdotool imagemagick locales

@@ -20,8 +20,12 @@
 #include <QWheelEvent>
 
 namespace {
+// The first filter is the one the dialog starts with; the second names what
+// else the decoders read: OpenEXR and the other spellings of known formats.
 const char *const kImageFilter =
     "Image Files (*.bmp *.cut *.jpg *.pcd *.pcx *.png *.tga *.tif *.gif *.dds *.dcx *.psd *.hdr)";
+const char *const kMoreImageFilter = "More Image Files (*.exr *.tiff *.jpeg *.dib *.targa)";
+const char *const kAllFilesFilter = "All files (*)";
 const char *const kMessageTitle = "Corvane";
 } // namespace
 
@@ -72,8 +76,8 @@ void zpvViewerWin::renderBothPanes()
 
 void zpvViewerWin::openFileDialogue()
 {
-    openImage(QFileDialog::getOpenFileName(this, tr("Open Image"), QStringLiteral("/"), tr(kImageFilter),
-                                           nullptr));
+    const QString filters = tr(kImageFilter) + ";;" + tr(kMoreImageFilter) + ";;" + tr(kAllFilesFilter);
+    openImage(QFileDialog::getOpenFileName(this, tr("Open Image"), QStringLiteral("/"), filters, nullptr));
 }
 
 void zpvViewerWin::openImage(const QString &fileName)

@@ -1,4 +1,6 @@
 #include "ImageLoader.h"
+#include "HalfFloatRange.h"
+#include "OtherDecoders.h"
 #include "ReadPastEndWatch.h"
 #include "WholeFile.h"
 
@@ -39,10 +41,29 @@ bool currentHasPixels()
 // decoding every file into an image of its own and copying the result over
 // (DevIL cannot hand an image to name 0 other than by copying its pixels),
 // which doubles the memory a large image needs.
+//
+// BMP and TGA files go to the program's own readers; every other file to
+// DevIL first and, should DevIL turn it down, to the other decoders. A file
+// one of the own readers knows as its format but finds damaged goes nowhere
+// else. Float samples are clamped to what the texture's half floats hold.
 bool decodeIntoImage0(const QByteArray &encodedName, const QByteArray &bytes)
 {
     ilBindImage(0);
-    return decodeImageBytes(encodedName, bytes) && makeCurrentUploadable() && currentHasPixels();
+    const ByteSpan file(reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size()));
+    ReadResult result = readInsteadOfDevil(file, encodedName);
+    if (result == ReadResult::NotMine) {
+        if (decodeImageBytes(encodedName, bytes)) {
+            mendDevilResult(file);
+            result = ReadResult::Decoded;
+        } else {
+            result = readWhereDevilFailed(file);
+        }
+    }
+    ilBindImage(0);
+    if (result != ReadResult::Decoded || !makeCurrentUploadable() || !currentHasPixels())
+        return false;
+    clampCurrentToHalfRange();
+    return true;
 }
 
 } // namespace

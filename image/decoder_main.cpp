@@ -8,6 +8,7 @@
 // the file is interpreted.
 #include "DecodeProtocol.h"
 #include "ImageLoader.h"
+#include "OtherDecoders.h"
 #include "ResultHandover.h"
 #include "WholeFile.h"
 
@@ -37,6 +38,7 @@ void limitSelf(const DecodeLimits &limits)
 void initDecoders()
 {
     initImageLibrary();
+    loadOtherDecoders();
 }
 
 } // namespace

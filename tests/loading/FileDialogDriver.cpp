@@ -39,6 +39,7 @@ void FileDialogDriver::poll()
     seen.title = dialog->windowTitle();
     seen.directory = dialog->directory().absolutePath();
     seen.nameFilters = dialog->nameFilters();
+    seen.selectedNameFilter = dialog->selectedNameFilter();
     seen.fileMode = dialog->fileMode();
     seen.acceptMode = dialog->acceptMode();
     seen.busyCursorShown = QApplication::overrideCursor() != nullptr;

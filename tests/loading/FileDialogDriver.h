@@ -26,6 +26,7 @@ public:
         QString title;
         QString directory;
         QStringList nameFilters;
+        QString selectedNameFilter;
         QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
         QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptSave;
         bool busyCursorShown = false;

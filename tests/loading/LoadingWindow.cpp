@@ -15,6 +15,7 @@
 
 const char *const kImageFilter =
     "Image Files (*.bmp *.cut *.jpg *.pcd *.pcx *.png *.tga *.tif *.gif *.dds *.dcx *.psd *.hdr)";
+const char *const kMoreImageFilter = "More Image Files (*.exr *.tiff *.jpeg *.dib *.targa)";
 
 bool PaneImage::operator==(const PaneImage &other) const
 {
@@ -70,7 +71,8 @@ void LoadingWindow::openThroughDialog(FileDialogDriver::Answer answer, const QSt
     EXPECT_EQ(seen.title, "Open Image");
     // Always the root, never where the previous file came from.
     EXPECT_EQ(seen.directory, "/");
-    EXPECT_EQ(seen.nameFilters, QStringList{kImageFilter});
+    EXPECT_EQ(seen.nameFilters, (QStringList{kImageFilter, kMoreImageFilter, "All files (*)"}));
+    EXPECT_EQ(seen.selectedNameFilter, kImageFilter);
     EXPECT_EQ(seen.fileMode, QFileDialog::ExistingFile);
     EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptOpen);
     EXPECT_FALSE(seen.busyCursorShown) << "the wait cursor is up while the user chooses";

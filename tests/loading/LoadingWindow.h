@@ -29,8 +29,9 @@ struct PaneImage {
     bool operator==(const PaneImage &other) const;
 };
 
-// The filter the open dialog must offer, word for word.
+// The filters the open dialog must offer, word for word, the first chosen.
 extern const char *const kImageFilter;
+extern const char *const kMoreImageFilter;
 
 class LoadingWindow : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // "Open Image..." through the real dialog: what it offers, what a bad choice
 // leaves behind, names beyond Latin-1 and the wait cursor.
+#include "DecoderCases.h"
 #include "LoadingWindow.h"
 #include "TestFiles.h"
 
@@ -76,6 +77,12 @@ TEST_F(OpenImage, BadChoicesLeaveThePictureZoomAndPanAsTheyWere)
         {"truncated TGA", Answer::Choose, [&] { return truncatedCopy(tga, 0.5); }},
         {"truncated PSD", Answer::Choose, [&] { return truncatedCopy(psd, 0.5); }},
         {"truncated HDR", Answer::Choose, [&] { return truncatedCopy(hdr, 0.5); }},
+        {"truncated float TIFF", Answer::Choose,
+         [&] { return truncatedCopy(write("float.tif", floatTiffFile(dir.path())), 0.5); }},
+        {"truncated OpenEXR", Answer::Choose,
+         [&] { return truncatedCopy(write("half.exr", halfExrFile(dir.path())), 0.5); }},
+        {"OpenEXR signature and nothing else", Answer::Choose,
+         [&] { return write("signature.exr", QByteArray("\x76\x2f\x31\x01", 4)); }},
     };
 
     ASSERT_NO_FATAL_FAILURE(openThroughDialog(Answer::Choose, save(quadrantImage(colours, 10), "good.png")));
