@@ -1,5 +1,7 @@
 #include "zpvViewer.h"
 
+#include "PicturePlacement.h"
+
 #include <memory>
 #include <new>
 
@@ -53,16 +55,8 @@ void zpvViewer::initGL(int width, int height)
 
 void zpvViewer::resizeGL(int width, int height)
 {
-    if (bGLUsable) {
+    if (bGLUsable)
         glViewport(0, 0, width, height);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        const double halfWidth = static_cast<float>(width) / 2.0f;
-        const double halfHeight = static_cast<float>(height) / 2.0f;
-        glOrtho(-halfWidth, halfWidth, -halfHeight, halfHeight, -1.0, 1.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-    }
     nViewportWidth = width;
     nViewportHeight = height;
     fZoom = fitZoom();
@@ -104,15 +98,18 @@ void zpvViewer::draw(int viewMode)
     if (!bGLUsable)
         return;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Each context keeps the viewport its own pane last set: this is the
+    // pane being drawn, where the stored size is that of the pane resized last.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const PicturePlace place = placePicture({viewport[2], nViewportWidth, nViewportHeight}, viewMode,
+                                            {fZoom, fPanX, fPanY, fQuadLeft, fQuadTop, fQuadRight, fQuadBottom});
+    // Pane pixels, origin at the top-left corner, y downward.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, viewport[2], viewport[3], 0.0, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    const float halfViewport = static_cast<float>(nViewportWidth) * 0.5f;
-    if (viewMode == ViewLeftHalf)
-        glTranslatef(halfViewport, 0.0f, 0.0f);
-    else if (viewMode == ViewRightHalf)
-        glTranslatef(-halfViewport, 0.0f, 0.0f);
-    glScalef(fZoom, fZoom, 1.0f);
-    glTranslatef(fPanX, fPanY, 0.0f);
+    glLoadIdentity();
 
     glEnable(GL_TEXTURE_2D);
     // Each pane's context keeps its own state, and only the first one set
@@ -123,6 +120,17 @@ void zpvViewer::draw(int viewMode)
     // Name 0 rather than the "no texture" marker: binding a never-generated
     // name would quietly create a stray object in the shared namespace.
     glBindTexture(GL_TEXTURE_2D, hasImage() ? nTexture : 0);
+    // At zoom 1 every pixel centre lies on a texel centre, where linear
+    // filtering ought to return the texel alone; but rasterisers interpolate
+    // texture coordinates with small errors (llvmpipe along the quad's
+    // diagonal, where the error also tips magnification into minification),
+    // and any error blends in a neighbour. Nearest sampling returns the
+    // texel whatever the error.
+    if (hasImage()) {
+        const GLint filter = fZoom == 1.0f ? GL_NEAREST : GL_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
     if (hasImage() && bProgramReady) {
         glUseProgram(nProgram);
         setSharedUniform(nScaleLoc, fScale);
@@ -133,10 +141,10 @@ void zpvViewer::draw(int viewMode)
     const struct {
         float x, y, s, t, grey;
     } corners[] = {
-        {fQuadLeft, fQuadTop, 0.0f, 0.0f, kQuadTopGrey},
-        {fQuadRight, fQuadTop, 1.0f, 0.0f, kQuadTopGrey},
-        {fQuadRight, fQuadBottom, 1.0f, 1.0f, kQuadBottomGrey},
-        {fQuadLeft, fQuadBottom, 0.0f, 1.0f, kQuadBottomGrey},
+        {place.left, place.top, 0.0f, 0.0f, kQuadTopGrey},
+        {place.right, place.top, 1.0f, 0.0f, kQuadTopGrey},
+        {place.right, place.bottom, 1.0f, 1.0f, kQuadBottomGrey},
+        {place.left, place.bottom, 0.0f, 1.0f, kQuadBottomGrey},
     };
     glBegin(GL_QUADS);
     for (const auto &corner : corners) {
@@ -145,8 +153,6 @@ void zpvViewer::draw(int viewMode)
         glVertex3f(corner.x, corner.y, 0.0f);
     }
     glEnd();
-
-    glPopMatrix();
     glFinish();
 }
 

@@ -117,28 +117,48 @@ TEST_F(TwoPanes, ResizingRefitsButKeepsThePan)
     EXPECT_EQ(viewer.panY(), panY);
 }
 
-TEST_F(TwoPanes, HalfViewsShiftByHalfTheLastResizedWidth)
+TEST_F(TwoPanes, HalfViewsMeetAtTheEdgeThePanesShare)
 {
     loadRedGreenStrip();
     // Fit in the 160 x 40 right pane: zoom 2.5, so the strip is 160 pixels wide.
     ASSERT_FLOAT_EQ(viewer.zoom(), 2.5f);
 
-    // The 100-pixel left pane is shifted by 80, not by its own 50: the strip's
-    // left edge sits at the pane's centre and the left half stays black.
+    // Each pane by its own width, not by the width of the pane resized last:
+    // the 100-pixel left pane ends on the strip's middle, its red half
+    // covering columns 20 to 99 and black before.
     left->setViewMode(ViewLeftHalf);
-    EXPECT_EQ(pixelAt(left, 35, 20).r, 0);
-    EXPECT_EQ(pixelAt(left, 35, 20).g, 0);
-    EXPECT_EQ(pixelAt(left, 60, 20).r, 65535);
-    EXPECT_EQ(pixelAt(left, 95, 20).r, 65535);
+    EXPECT_EQ(pixelAt(left, 10, 20).r, 0);
+    EXPECT_EQ(pixelAt(left, 10, 20).g, 0);
+    EXPECT_EQ(pixelAt(left, 25, 20).r, 65535);
+    EXPECT_EQ(pixelAt(left, 97, 20).r, 65535);
+    // The last column blends in a little green, no more: the seam is the middle.
+    EXPECT_GT(pixelAt(left, 99, 20).r, pixelAt(left, 99, 20).g);
 
+    // The right pane starts on it: green from column 0 to 79, black after.
     right->setViewMode(ViewRightHalf);
-    EXPECT_EQ(pixelAt(right, 40, 20).g, 65535);
-    EXPECT_EQ(pixelAt(right, 40, 20).r, 0);
+    EXPECT_GT(pixelAt(right, 0, 20).g, pixelAt(right, 0, 20).r);
+    EXPECT_EQ(pixelAt(right, 2, 20).g, 65535);
+    EXPECT_EQ(pixelAt(right, 75, 20).g, 65535);
     EXPECT_EQ(pixelAt(right, 120, 20).g, 0);
 
     right->setViewMode(ViewWhole);
     EXPECT_EQ(pixelAt(right, 20, 20).r, 65535);
     EXPECT_EQ(pixelAt(right, 140, 20).g, 65535);
+}
+
+// The whole view centres every pane on the width the zoom was fitted to, the
+// right pane's here, so that both show each texel at the same place.
+TEST_F(TwoPanes, WholeViewCentresBothPanesOnTheFittedWidth)
+{
+    loadRedGreenStrip();
+    for (zpvGLWidget *pane : {left, right}) {
+        SCOPED_TRACE(pane == left ? "left" : "right");
+        EXPECT_EQ(pixelAt(pane, 2, 20).r, 65535);
+        EXPECT_EQ(pixelAt(pane, 77, 20).r, 65535);
+        EXPECT_GT(pixelAt(pane, 79, 20).r, pixelAt(pane, 79, 20).g);
+        EXPECT_GT(pixelAt(pane, 80, 20).g, pixelAt(pane, 80, 20).r);
+        EXPECT_EQ(pixelAt(pane, 82, 20).g, 65535);
+    }
 }
 
 TEST_F(TwoPanes, ObjectsMadeInOneContextAreDrawnByTheOther)
@@ -152,7 +172,8 @@ TEST_F(TwoPanes, ObjectsMadeInOneContextAreDrawnByTheOther)
     int height = 0;
     const auto pixels = readPane(left, &viewer, width, height);
     ASSERT_FALSE(pixels.empty());
-    const auto column = redColumn(pixels, width, height, width / 2);
+    // The picture is centred on the right pane's width, the one fitted to.
+    const auto column = redColumn(pixels, width, height, kRightWidth / 2);
     EXPECT_LT(column.front(), column.back());
     EXPECT_LT(column.front(), 65535 / 10);  // the ramp's first row is 0.05
 }
