@@ -1,5 +1,6 @@
 #include "zpvViewerWin.h"
 
+#include "DevicePointer.h"
 #include "FramebufferReport.h"
 #include "ImageInfo.h"
 #include "ImageLoader.h"
@@ -36,6 +37,7 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
     initImageLibrary();
     ui.setupUi(this);
     pScaleDlg = new zpvViewerScaleDlg(this);
+    pPointer = new DevicePointer(this);
     bDragging = false;
     pViewer = new zpvViewer();
 
@@ -152,7 +154,7 @@ void zpvViewerWin::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = pPointer->position(this, event);
     nLastX = pos.x();
     nLastY = pos.y();
     bDragging = true;
@@ -162,7 +164,7 @@ void zpvViewerWin::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = pPointer->position(this, event);
     nLastX = pos.x();
     nLastY = pos.y();
     bDragging = false;
@@ -172,7 +174,7 @@ void zpvViewerWin::mouseMoveEvent(QMouseEvent *event)
 {
     if (!bDragging)
         return;
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = pPointer->position(this, event);
     const int dx = pos.x() - nLastX;
     const int dy = pos.y() - nLastY;
     nLastX = pos.x();

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+class DevicePointer;
 class zpvViewer;
 class zpvViewerScaleDlg;
 
@@ -45,6 +46,10 @@ private:
     Ui::MainWindow ui;
     zpvViewerScaleDlg *pScaleDlg = nullptr;
     zpvViewer *pViewer = nullptr;
+    DevicePointer *pPointer = nullptr;
+    // Where the last left press, release or handled move was, in device
+    // pixels of the screen: the picture moves in device pixels, so in those
+    // it follows the pointer exactly.
     int nLastX = 0;
     int nLastY = 0;
     bool bDragging = false;

@@ -1,6 +1,7 @@
 #include "FramebufferReport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -27,6 +28,20 @@ std::string hex(unsigned long value)
     char text[32];
     std::snprintf(text, sizeof text, "0x%lx", value);
     return text;
+}
+
+// Shortest form and always a full stop, whatever the locale: 1.25, 2.
+std::string decimal(double value)
+{
+    char text[32];
+    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+std::string deviceSize(const SurfaceFacts &p)
+{
+    return std::to_string(p.deviceWidth) + " x " + std::to_string(p.deviceHeight) + " (scale "
+         + decimal(p.deviceScale) + ")";
 }
 
 std::string obtained(const SurfaceFacts &pane, const std::string &value)
@@ -64,6 +79,7 @@ std::vector<Row> rows(const SurfaceFacts &l, const SurfaceFacts &r)
         {"Obtained depth, buffers", gotDepth(l), gotDepth(r)},
         {"Config / visual", config(l), config(r)},
         {"Swap interval", interval(l), interval(r)},
+        {"Size in device pixels", obtained(l, deviceSize(l)), obtained(r, deviceSize(r))},
         {"GL vendor", obtained(l, l.obtained.vendor), obtained(r, r.obtained.vendor)},
         {"GL renderer", obtained(l, l.obtained.renderer), obtained(r, r.obtained.renderer)},
         {"GL version", obtained(l, l.obtained.version), obtained(r, r.obtained.version)},

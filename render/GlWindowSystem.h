@@ -37,6 +37,9 @@ struct DrawableFacts {
     int visualDepth = 0;       // 0 where the window system has no visuals
     std::string bufferFormat;  // what the compositor is handed, where it can be known
     FramebufferTraits traits;
+    // The window's size in device pixels, as last created or resized.
+    int width = 0;
+    int height = 0;
 };
 
 // The operations, one implementation per window system.
@@ -51,6 +54,7 @@ public:
     // Creates a surface covering `pane` with a config that honours `request`,
     // shown and sized `width` x `height`; null when no config honours it or
     // the surface cannot be made. Pointer events pass through it to the pane.
+    // Sizes here are in device pixels, whatever scale the toolkit lays out at.
     // `onExpose` runs whenever the window system asks for a redraw.
     virtual Drawable *createDrawable(QWidget *pane, const PixelFormatRequest &request, int width,
                                      int height, std::function<void()> onExpose) = 0;

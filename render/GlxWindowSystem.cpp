@@ -276,7 +276,9 @@ Drawable *GlxWindowSystem::createDrawable(QWidget *pane, const PixelFormatReques
     // Pointer events are deliberately not selected: they propagate to the
     // toolkit's window underneath, so the panes stay transparent to the mouse.
     attributes.event_mask = ExposureMask;
-    drawable->window = XCreateWindow(dpy, parentWindow, 0, 0, std::max(width, 1), std::max(height, 1), 0,
+    drawable->facts.width = std::max(width, 1);
+    drawable->facts.height = std::max(height, 1);
+    drawable->window = XCreateWindow(dpy, parentWindow, 0, 0, drawable->facts.width, drawable->facts.height, 0,
                                      visual->depth, InputOutput, visual->visual,
                                      CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
     drawable->facts.visualId = visual->visualid;
@@ -317,7 +319,10 @@ void GlxWindowSystem::resizeDrawable(Drawable *drawable, int width, int height)
     Display *dpy = display();
     if (!drawable || !dpy)
         return;
-    XResizeWindow(dpy, glx(drawable)->window, std::max(width, 1), std::max(height, 1));
+    GlxDrawable *d = glx(drawable);
+    d->facts.width = std::max(width, 1);
+    d->facts.height = std::max(height, 1);
+    XResizeWindow(dpy, d->window, d->facts.width, d->facts.height);
     XFlush(dpy);
 }
 

@@ -334,6 +334,8 @@ public:
         }
         DrawableFacts &facts = drawable->facts;
         facts.windowSystem = "Wayland, " + g.eglVersion;
+        facts.width = width;
+        facts.height = height;
         facts.configId = attribute(g.egl, drawable->config, EGL_CONFIG_ID);
         facts.visualId = static_cast<unsigned long>(attribute(g.egl, drawable->config, EGL_NATIVE_VISUAL_ID));
         facts.bufferFormat = offeredFormatsFor(facts.traits, g.shmFormats);
@@ -368,9 +370,11 @@ public:
         WaylandDrawable *d = wl(drawable);
         if (!d)
             return;
+        d->facts.width = std::max(width, 1);
+        d->facts.height = std::max(height, 1);
         // The new size takes effect with the next swap.
-        wl_egl_window_resize(d->window, std::max(width, 1), std::max(height, 1), 0, 0);
-        d->setOpaque(std::max(width, 1), std::max(height, 1));
+        wl_egl_window_resize(d->window, d->facts.width, d->facts.height, 0, 0);
+        d->setOpaque(d->facts.width, d->facts.height);
         d->follow();
     }
 

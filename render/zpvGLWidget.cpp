@@ -31,8 +31,9 @@ bool zpvGLWidget::createContext()
     glws::windowSystem().destroyDrawable(pDrawable);
     pDrawable = nullptr;
 
-    pDrawable = glws::windowSystem().createDrawable(this, pixelFormatFor(nBitsPerChannel), width(), height(),
-                                                    [this] { render(); });
+    const QSize size = deviceSize();
+    pDrawable = glws::windowSystem().createDrawable(this, pixelFormatFor(nBitsPerChannel), size.width(),
+                                                    size.height(), [this] { render(); });
     if (!pDrawable)
         return false;
     renderingContext = glws::windowSystem().createContext(pDrawable, nullptr);
@@ -75,6 +76,14 @@ void zpvGLWidget::setViewMode(int mode)
     nViewMode = mode;
 }
 
+// The toolkit lays widgets out in device-independent pixels and gives each
+// native window its geometry scaled by the screen's factor, each side rounded
+// to whole pixels; QSize's scaling rounds alike.
+QSize zpvGLWidget::deviceSize() const
+{
+    return size() * devicePixelRatioF();
+}
+
 bool zpvGLWidget::makeCurrent()
 {
     return glws::windowSystem().makeCurrent(pDrawable, renderingContext);
@@ -95,6 +104,9 @@ SurfaceFacts zpvGLWidget::facts()
     f.configId = drawableFacts.configId;
     f.visualId = drawableFacts.visualId;
     f.visualDepth = drawableFacts.visualDepth;
+    f.deviceWidth = drawableFacts.width;
+    f.deviceHeight = drawableFacts.height;
+    f.deviceScale = devicePixelRatioF();
     f.swapInterval = glws::windowSystem().swapInterval(pDrawable);
     return f;
 }
@@ -114,14 +126,15 @@ void zpvGLWidget::render()
 
 void zpvGLWidget::resizeEvent(QResizeEvent *)
 {
-    glws::windowSystem().resizeDrawable(pDrawable, width(), height());
+    const QSize size = deviceSize();
+    glws::windowSystem().resizeDrawable(pDrawable, size.width(), size.height());
     if (!canDraw() || !makeCurrent())
         return;
     if (!bRendererInitialised) {
-        pViewer->initGL(width(), height());
+        pViewer->initGL(size.width(), size.height());
         bRendererInitialised = true;
     }
-    pViewer->resizeGL(width(), height());
+    pViewer->resizeGL(size.width(), size.height());
     render();
 }
 

@@ -3,6 +3,7 @@
 #include "FramebufferReport.h"
 #include "GlWindowSystem.h"
 
+#include <QSize>
 #include <QWidget>
 
 class zpvViewer;
@@ -28,6 +29,9 @@ public:
     int viewMode() const { return nViewMode; }
     bool hasRenderer() const { return pViewer != nullptr; }
     glws::Drawable *drawable() const { return pDrawable; }
+    // The pane's size in device pixels, the size its native window really
+    // has; the GL window, the viewport and the zoom all work in it.
+    QSize deviceSize() const;
     // Makes this pane's context current; false when it has none.
     bool makeCurrent();
     // What this pane first asked for and what it really draws into.

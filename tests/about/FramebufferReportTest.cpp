@@ -23,6 +23,9 @@ SurfaceFacts pane(int askedBits, int gotBits)
     f.visualId = 0x21;
     f.visualDepth = gotBits == 10 ? 30 : 32;
     f.swapInterval = 1;
+    f.deviceWidth = 738;
+    f.deviceHeight = 1102;
+    f.deviceScale = gotBits == 10 ? 2.0 : 1.25;
     return f;
 }
 
@@ -44,6 +47,8 @@ TEST(FramebufferReport, LaysOutBothPanesSideBySide)
     EXPECT_NE(text.find("Window system, API       X11, GLX 1.4             X11, GLX 1.4\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("Buffer format"), std::string::npos) << text;
     EXPECT_NE(text.find("Swap interval            1"), std::string::npos);
+    EXPECT_NE(text.find("Size in device pixels    738 x 1102 (scale 2)     738 x 1102 (scale 1.25)\n"),
+              std::string::npos) << text;
     EXPECT_NE(text.find("GLSL version             1.20"), std::string::npos);
     EXPECT_NE(text.find("Objects shared           yes\n"), std::string::npos);
     EXPECT_EQ(text.find("Warning"), std::string::npos);
