@@ -23,11 +23,52 @@ PaneBits paneBits(zpvGLWidget *pane)
     return bits;
 }
 
+namespace {
+
+Display *testDisplay()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->display() : nullptr;
+}
+
+} // namespace
+
+QSize nativeWindowSize(std::uintptr_t window)
+{
+    Display *dpy = testDisplay();
+    if (!dpy || !window)
+        return {};
+    XSync(dpy, False);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(dpy, window, &attributes))
+        return {};
+    return {attributes.width, attributes.height};
+}
+
+QPoint nativeWindowOrigin(std::uintptr_t window)
+{
+    Display *dpy = testDisplay();
+    if (!dpy || !window)
+        return {};
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
+QSize surfaceSize(zpvGLWidget *pane)
+{
+    const glws::DrawableFacts facts = glws::windowSystem().drawableFacts(pane->drawable());
+    return {facts.width, facts.height};
+}
+
 std::vector<Rgba16> readPane(zpvGLWidget *pane, zpvViewer *viewer, int &width, int &height)
 {
-    width = pane->width();
-    height = pane->height();
-    if (!pane->makeCurrent())
+    const QSize size = surfaceSize(pane);
+    width = size.width();
+    height = size.height();
+    if (size.isEmpty() || !pane->makeCurrent())
         return {};
     viewer->draw(pane->viewMode());
     std::vector<Rgba16> bottomUp(std::size_t(width) * height);
@@ -58,14 +99,13 @@ int distinctValues(std::vector<std::uint16_t> values)
 
 std::vector<Rgba16> grabPaneWindow(zpvGLWidget *pane, int &width, int &height)
 {
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    Display *dpy = x11 ? x11->display() : nullptr;
+    Display *dpy = testDisplay();
     const Window window = glws::windowSystem().nativeWindow(pane->drawable());
-    width = pane->width();
-    height = pane->height();
-    if (!dpy || !window)
+    const QSize size = surfaceSize(pane);
+    width = size.width();
+    height = size.height();
+    if (!dpy || size.isEmpty())
         return {};
-    XSync(dpy, False);
     XImage *image = XGetImage(dpy, window, 0, 0, width, height, AllPlanes, ZPixmap);
     if (!image)
         return {};

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPoint>
+#include <QSize>
+
 #include <cstdint>
 #include <vector>
 
@@ -19,11 +22,18 @@ struct Rgba16 {
     std::uint16_t r, g, b, a;
 };
 
+// What the X server says of a native window, in device pixels: its size, and
+// where its top-left corner lies on the screen.
+QSize nativeWindowSize(std::uintptr_t window);
+QPoint nativeWindowOrigin(std::uintptr_t window);
+// The size the window system gave the surface the pane's GL context draws into.
+QSize surfaceSize(zpvGLWidget *pane);
+
 // The colour sizes the pane's own context reports.
 PaneBits paneBits(zpvGLWidget *pane);
 
-// Draws the pane's picture once more and reads the whole back buffer, rows
-// top to bottom. Empty when the pane cannot draw.
+// Draws the pane's picture once more and reads the whole back buffer (the
+// GL window's size), rows top to bottom. Empty when the pane cannot draw.
 std::vector<Rgba16> readPane(zpvGLWidget *pane, zpvViewer *viewer, int &width, int &height);
 
 // The red channel of one column, top to bottom.
@@ -31,6 +41,6 @@ std::vector<std::uint16_t> redColumn(const std::vector<Rgba16> &pixels, int widt
 
 int distinctValues(std::vector<std::uint16_t> values);
 
-// What the X server holds for the pane's window, read with XGetImage and
+// What the X server holds for the pane's GL window, read with XGetImage and
 // scaled to 16 bits per channel from the visual's own masks.
 std::vector<Rgba16> grabPaneWindow(zpvGLWidget *pane, int &width, int &height);

@@ -1,10 +1,12 @@
 // Every test binary runs inside one QApplication. Tests that need a display
-// name its depth through CORVANE_TEST_DEPTH, and CORVANE_TEST_WAYLAND=1 when
-// they run on a Wayland compositor rather than an X server. The test script
-// exports CORVANE_DISPLAY_30 and CORVANE_DISPLAY_24 for the X servers and
-// CORVANE_WAYLAND_30 and CORVANE_WAYLAND_24 for the compositors (with and
-// without 10-bit buffer formats) it started. A missing server is a failure,
-// never a skip: a GL test that silently does not run proves nothing.
+// name its depth through CORVANE_TEST_DEPTH, CORVANE_TEST_WAYLAND=1 when they
+// run on a Wayland compositor rather than an X server, and CORVANE_TEST_SERVER
+// for an X server of that depth with something special (DPI144: Xft.dpi 144).
+// The test script exports CORVANE_DISPLAY_30, CORVANE_DISPLAY_24 and
+// CORVANE_DISPLAY_30_DPI144 for the X servers and CORVANE_WAYLAND_30 and
+// CORVANE_WAYLAND_24 for the compositors (with and without 10-bit buffer
+// formats) it started. A missing server is a failure, never a skip: a GL test
+// that silently does not run proves nothing.
 #include "TestDisplay.h"
 
 #include <QApplication>
@@ -34,7 +36,9 @@ int main(int argc, char **argv)
     const int depth = testDisplayDepth();
     if (depth != 0) {
         const bool wayland = testOnWayland();
-        const std::string var = (wayland ? "CORVANE_WAYLAND_" : "CORVANE_DISPLAY_") + std::to_string(depth);
+        std::string var = (wayland ? "CORVANE_WAYLAND_" : "CORVANE_DISPLAY_") + std::to_string(depth);
+        if (const char *server = std::getenv("CORVANE_TEST_SERVER"); server && *server)
+            var += std::string("_") + server;
         const char *display = std::getenv(var.c_str());
         if (!display || !*display) {
             std::fprintf(stderr, "%s is not set: run the tests through .ci/run-tests.sh, "
