@@ -27,9 +27,15 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
 fi
 
 source .ci/xservers.sh
+# Room for the main window at a screen scale of 2.
+CORVANE_XVFB_SIZE=${CORVANE_XVFB_SIZE:-2560x1600}
 start_xvfb CORVANE_DISPLAY_30 30
 start_xvfb CORVANE_DISPLAY_24 24
-export CORVANE_DISPLAY_30 CORVANE_DISPLAY_24
+# A server that asks for 144 dpi, from which the toolkit derives a scale of
+# 1.5 by itself, as on a desktop set to 150 %.
+start_xvfb CORVANE_DISPLAY_30_DPI144 30
+xprop -display "$CORVANE_DISPLAY_30_DPI144" -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER $'Xft.dpi:\t144\n'
+export CORVANE_DISPLAY_30 CORVANE_DISPLAY_24 CORVANE_DISPLAY_30_DPI144
 source .ci/compositors.sh
 start_compositors
 # Mesa's software rasteriser on the virtual servers; nothing here may talk to
