@@ -110,9 +110,13 @@ PaneImage LoadingWindow::readBack(zpvGLWidget *pane)
 Rgba16 LoadingWindow::underImagePixel(const PaneImage &pane, int imageWidth, int imageHeight, double x,
                                       double y) const
 {
+    // Both panes centre the picture on the size the zoom was fitted to, its
+    // top-left corner on a whole pixel.
     const double zoom = viewer()->zoom();
-    const int px = static_cast<int>(std::floor(pane.width / 2.0 + (x + 0.5 - imageWidth / 2.0) * zoom));
-    const int py = static_cast<int>(std::floor(pane.height / 2.0 + (y + 0.5 - imageHeight / 2.0) * zoom));
+    const double leftEdge = std::floor(viewer()->viewportWidth() / 2 - imageWidth * zoom / 2.0 + 0.5);
+    const double topEdge = std::floor(viewer()->viewportHeight() / 2 - imageHeight * zoom / 2.0 + 0.5);
+    const int px = static_cast<int>(std::floor(leftEdge + (x + 0.5) * zoom));
+    const int py = static_cast<int>(std::floor(topEdge + (y + 0.5) * zoom));
     return pane.at(px, py);
 }
 
