@@ -23,9 +23,6 @@ SurfaceFacts pane(int askedBits, int gotBits)
     f.visualId = 0x21;
     f.visualDepth = gotBits == 10 ? 30 : 32;
     f.swapInterval = 1;
-    f.deviceWidth = 738;
-    f.deviceHeight = 1102;
-    f.deviceScale = gotBits == 10 ? 2.0 : 1.25;
     return f;
 }
 
@@ -36,7 +33,13 @@ const char *const kClosingLine =
 
 TEST(FramebufferReport, LaysOutBothPanesSideBySide)
 {
-    const std::string text = framebufferReport("Veltra Corvane 1.2.3", pane(10, 10), pane(8, 8), true);
+    SurfaceFacts left = pane(10, 10);
+    SurfaceFacts right = pane(8, 8);
+    left.deviceWidth = right.deviceWidth = 738;
+    left.deviceHeight = right.deviceHeight = 1102;
+    left.deviceScale = 2.0;
+    right.deviceScale = 1.25;
+    const std::string text = framebufferReport("Veltra Corvane 1.2.3", left, right, true);
     EXPECT_EQ(text.rfind("Veltra Corvane 1.2.3\n\n", 0), 0u) << text;
     EXPECT_NE(text.find("Left pane"), std::string::npos);
     EXPECT_NE(text.find("Asked R/G/B/A            10/10/10/2               8/8/8/8\n"), std::string::npos) << text;
