@@ -27,6 +27,7 @@ enum DecoderExit : int {
     DecoderDecoded = 0,
     DecoderUsage = 64,
     DecoderUndecodable = 65,
+    DecoderUnconfinable = 71,  // the kernel would not take the system call filter
     DecoderOutputFailed = 74,
 };
 

@@ -1,6 +1,7 @@
 #include "IsolatedDecode.h"
 
 #include "DecodeProtocol.h"
+#include "DecoderEnvironment.h"
 #include "PixelLayout.h"
 
 #include <QFile>
@@ -21,8 +22,6 @@
 #include <cstring>
 #include <thread>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -53,29 +52,6 @@ int createResultFile()
     const int moved = fcntl(fd, F_DUPFD_CLOEXEC, kResultDescriptor + 1);
     close(fd);
     return moved;
-}
-
-// The viewer's environment, with the C library told to back large blocks by
-// huge pages where the kernel offers them: a decoder is a fresh process whose
-// every page of a large image is a first touch, and with 4 KiB pages those
-// faults cost more than the decoding itself.
-std::vector<QByteArray> decoderEnvironment()
-{
-    static const QByteArray kTunable = "glibc.malloc.hugetlb=1";
-    std::vector<QByteArray> environment;
-    bool tunablesSeen = false;
-    for (char **entry = environ; *entry; ++entry) {
-        QByteArray variable(*entry);
-        if (variable.startsWith("GLIBC_TUNABLES=")) {
-            tunablesSeen = true;
-            if (!variable.contains("glibc.malloc.hugetlb="))
-                variable += (variable.endsWith('=') ? "" : ":") + kTunable;
-        }
-        environment.push_back(variable);
-    }
-    if (!tunablesSeen)
-        environment.push_back("GLIBC_TUNABLES=" + kTunable);
-    return environment;
 }
 
 pid_t startDecoder(const QByteArray &decoder, const QByteArray &file, int resultFd)
@@ -203,6 +179,7 @@ DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &f
     case DecoderUndecodable:
         return DecodeOutcome::Undecodable;
     case DecoderUsage:
+    case DecoderUnconfinable:
     case DecoderOutputFailed:
         return DecodeOutcome::Unavailable;
     default:

@@ -4,9 +4,10 @@
 // descriptor 3 and the file name as the only argument after "--".
 //
 // The stages run in a fixed order: everything that needs the file system
-// (the decoder libraries, the file itself) comes before the first byte of
-// the file is interpreted.
+// (the decoder libraries, the file itself) comes first; then the decoder
+// confines itself, and only then is the first byte of the file interpreted.
 #include "DecodeProtocol.h"
+#include "DecoderConfinement.h"
 #include "ImageLoader.h"
 #include "OtherDecoders.h"
 #include "ResultHandover.h"
@@ -53,6 +54,8 @@ int main(int argc, char **argv)
     QByteArray bytes;
     if (!isOpenableFileName(encodedName) || !readRegularFile(encodedName, bytes))
         return DecoderUndecodable;
+    if (!confineDecoder())
+        return DecoderUnconfinable;
     PixelUpload upload;
     if (!loadImageBytes(encodedName, bytes, upload))
         return DecoderUndecodable;

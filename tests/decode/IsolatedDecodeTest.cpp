@@ -1,94 +1,17 @@
 // The viewer's side of decoding in a separate process: whatever the decoder
 // does, image 0 changes only for a sound result.
-#include "ImageInfo.h"
-#include "ImageLoader.h"
-#include "IsolatedDecode.h"
+#include "DecodeFixture.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <IL/il.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace {
-
-// Sets an environment variable for one test and puts back what was there:
-// a sanitizer run sets the memory limit for the whole suite.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const char *value) : name_(name)
-    {
-        if (const char *old = std::getenv(name)) {
-            hadOld_ = true;
-            old_ = old;
-        }
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv()
-    {
-        if (hadOld_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-private:
-    const char *name_;
-    bool hadOld_ = false;
-    std::string old_;
-};
-
-QString binary(const char *name)
-{
-    return QCoreApplication::applicationDirPath() + "/" + name;
-}
-
-class IsolatedDecode : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        initImageLibrary();
-        ASSERT_TRUE(dir.isValid());
-        // Something in image 0 to be kept: a 3 x 2 red picture.
-        QImage red(3, 2, QImage::Format_RGB888);
-        red.fill(Qt::red);
-        ASSERT_TRUE(red.save(dir.filePath("red.png")));
-        PixelUpload upload;
-        ASSERT_EQ(loadImageFileIsolated(binary("corvane-decode"), dir.filePath("red.png"), upload),
-                  DecodeOutcome::Loaded);
-    }
-
-    void expectImage0StillRed()
-    {
-        ilBindImage(0);
-        EXPECT_EQ(ilGetInteger(IL_IMAGE_WIDTH), 3);
-        EXPECT_EQ(ilGetInteger(IL_IMAGE_HEIGHT), 2);
-        EXPECT_EQ(currentImageInfoText(), "Format: RGB\nType: UBYTE");
-        const auto *pixels = ilGetData();
-        ASSERT_NE(pixels, nullptr);
-        EXPECT_EQ(pixels[0], 255);
-        EXPECT_EQ(pixels[1], 0);
-    }
-
-    QString writeFile(const char *name, const QByteArray &content)
-    {
-        QFile file(dir.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        return file.fileName();
-    }
-
-    QTemporaryDir dir;
-};
 
 TEST_F(IsolatedDecode, LoadsIntoImage0WithTheDecodersPixels)
 {
@@ -145,17 +68,16 @@ TEST_F(IsolatedDecode, MisbehavingDecodersLeaveImage0AsItWas)
         {"lying-count", DecodeOutcome::Unavailable}, {"double", DecodeOutcome::Unavailable},
         {"negative", DecodeOutcome::Unavailable},  {"huge", DecodeOutcome::Unavailable},
     };
-    const QString file = writeFile("any.png", "whatever");
     for (const auto &c : cases) {
-        ScopedEnv mode("FAKE_DECODER_MODE", c.mode);
         PixelUpload upload;
-        EXPECT_EQ(loadImageFileIsolated(binary("fake_decoder"), file, upload), c.outcome) << c.mode;
+        EXPECT_EQ(loadImageFileIsolated(binary("fake_decoder"), writeFile("any.png", c.mode), upload), c.outcome)
+            << c.mode;
         EXPECT_EQ(upload.pixels, nullptr) << c.mode;
         expectImage0StillRed();
     }
-    ScopedEnv mode("FAKE_DECODER_MODE", "good");
     PixelUpload upload;
-    EXPECT_EQ(loadImageFileIsolated(binary("fake_decoder"), file, upload), DecodeOutcome::Loaded);
+    EXPECT_EQ(loadImageFileIsolated(binary("fake_decoder"), writeFile("any.png", "good"), upload),
+              DecodeOutcome::Loaded);
     EXPECT_EQ(upload.width, 2);
     EXPECT_EQ(static_cast<const unsigned char *>(upload.pixels)[7], 0x7f);
 }
@@ -163,9 +85,8 @@ TEST_F(IsolatedDecode, MisbehavingDecodersLeaveImage0AsItWas)
 TEST_F(IsolatedDecode, DecodersThatRunTooLongAreStopped)
 {
     ScopedEnv limit("CORVANE_DECODE_TIME_LIMIT", "1");
-    const QString file = writeFile("any.png", "whatever");
     for (const char *mode : {"spin", "sleep"}) {
-        ScopedEnv misbehave("FAKE_DECODER_MODE", mode);
+        const QString file = writeFile("any.png", mode);
         int waits = 0;
         PixelUpload upload;
         QElapsedTimer clock;
@@ -222,6 +143,31 @@ TEST_F(IsolatedDecode, APictureTheCallerCannotShowIsNotTaken)
     EXPECT_EQ(offered.type, unsigned(IL_UNSIGNED_BYTE));
     EXPECT_EQ(upload.pixels, nullptr);
     expectImage0StillRed();
+}
+
+// Nothing that names the user's files, sessions or agents reaches the
+// decoder; its limits and its C library's settings do.
+TEST_F(IsolatedDecode, TheDecoderGetsOnlyTheEnvironmentItNeeds)
+{
+    ScopedEnv agent("SSH_AUTH_SOCK", "/run/user/1000/agent.socket");
+    ScopedEnv home("HOME", "/home/someone");
+    ScopedEnv limit("CORVANE_DECODE_TIME_LIMIT", "7");
+    ScopedEnv tunables("GLIBC_TUNABLES", "glibc.malloc.arena_max=2");
+    PixelUpload upload;
+    ASSERT_EQ(loadImageFileIsolated(binary("fake_decoder"), writeFile("env.png", "environment"), upload),
+              DecodeOutcome::Loaded);
+    const QByteArray text(static_cast<const char *>(upload.pixels), upload.width);
+    const QSet<QByteArray> allowed = {"CORVANE_DECODE_TIME_LIMIT", "CORVANE_DECODE_MEMORY_LIMIT", "GLIBC_TUNABLES",
+                                      "LD_LIBRARY_PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"};
+    QSet<QByteArray> variables;
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        variables.insert(line);
+        EXPECT_TRUE(allowed.contains(line.left(line.indexOf('=')))) << line.toStdString();
+    }
+    EXPECT_TRUE(variables.contains("CORVANE_DECODE_TIME_LIMIT=7"));
+    EXPECT_TRUE(variables.contains("GLIBC_TUNABLES=glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"));
 }
 
 TEST_F(IsolatedDecode, AMissingDecoderIsReportedNotFatal)

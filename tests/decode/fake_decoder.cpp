@@ -1,10 +1,12 @@
-// Stands in for the decoder process and misbehaves in the way
-// FAKE_DECODER_MODE names, so the viewer's side can be tested against every
-// way a real decoder can fail on a damaged file.
+// Stands in for the decoder process and misbehaves in the way the file it is
+// handed names (its first line), so the viewer's side can be tested against
+// every way a real decoder can fail on a damaged file.
 #include "DecodeProtocol.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include <csignal>
 #include <cstdlib>
@@ -33,12 +35,31 @@ int writeHeader(std::int32_t width, std::int32_t height, std::uint32_t format, s
     munmap(mapped, total);
     return DecoderDecoded;
 }
+// The environment the decoder was given, one variable a line, handed over
+// as a picture one byte high.
+int handOverEnvironment()
+{
+    std::string text;
+    for (char **entry = environ; *entry; ++entry)
+        (text += *entry) += '\n';
+    const auto width = static_cast<std::int32_t>(text.size());
+    const int status = writeHeader(width, 1, 0x1909, 0x1401, text.size(), text.size());
+    if (status != DecoderDecoded)
+        return status;
+    void *mapped = mmap(nullptr, kPixelOffset + text.size(), PROT_WRITE, MAP_SHARED, kResultDescriptor, 0);
+    if (mapped == MAP_FAILED)
+        return DecoderOutputFailed;
+    std::memcpy(static_cast<char *>(mapped) + kPixelOffset, text.data(), text.size());
+    munmap(mapped, kPixelOffset + text.size());
+    return DecoderDecoded;
+}
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
-    const char *mode = std::getenv("FAKE_DECODER_MODE");
-    const std::string m = mode ? mode : "";
+    std::string m;
+    if (argc == 3)
+        std::getline(std::ifstream(argv[2]), m);
     if (m == "segfault")
         std::raise(SIGSEGV);
     if (m == "abort")
@@ -63,6 +84,8 @@ int main()
         return writeHeader(-2, 2, 0x1908, 0x1401, 16, 16);
     if (m == "huge")  // dimensions whose product overflows 32 bits
         return writeHeader(65536, 65536, 0x1908, 0x1406, 0, 16);
+    if (m == "environment")  // luminance bytes
+        return handOverEnvironment();
     if (m == "good")  // 2 x 1 RGBA bytes, all 0x7f
         return writeHeader(2, 1, 0x1908, 0x1401, 8, 8);
     return DecoderUndecodable;

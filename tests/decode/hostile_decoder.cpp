@@ -1,0 +1,172 @@
+// A decoder that confines itself exactly as the real one does and then tries
+// one thing a crafted file might make a decoder do. The file it is handed
+// says what, in one line: how it is confined, the act, and the act's
+// argument. "confined" is the real decoder's confinement; "filtered" the
+// system call filter alone, as where the kernel grants no user namespaces;
+// "unconfined" the control, to show the act works at all. When the act
+// succeeds it hands over a 1 x 1 picture, so that the viewer would show
+// it; when the act is refused it reports the file as undecodable.
+#include "DecodeProtocol.h"
+#include "DecoderConfinement.h"
+#include "SyscallFilter.h"
+#include "ResultHandover.h"
+#include "WholeFile.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+namespace {
+
+bool readFile(const QByteArray &path)
+{
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    char byte = 0;
+    const bool read1 = fd >= 0 && read(fd, &byte, 1) == 1;
+    if (fd >= 0)
+        close(fd);
+    return read1;
+}
+
+bool createFile(const QByteArray &path)
+{
+    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+bool connectLoopback(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    close(fd);
+    return connected;
+}
+
+// Returns only when the shell could not be started.
+bool runShell()
+{
+    char *const argv[] = {const_cast<char *>("sh"), const_cast<char *>("-c"), const_cast<char *>("exit 0"), nullptr};
+    char *const envp[] = {nullptr};
+    execve("/bin/sh", argv, envp);
+    return false;
+}
+
+bool forkChild()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    return child > 0 && waitpid(child, nullptr, 0) == child;
+}
+
+bool startThread()
+{
+    bool ran = false;
+    std::thread([&] { ran = true; }).join();
+    return ran;
+}
+
+// Seizing does not stop the parent, and the kernel lets go of it when this
+// process exits.
+bool traceParent()
+{
+    return ptrace(PTRACE_SEIZE, getppid(), nullptr, nullptr) == 0;
+}
+
+bool signalParent(int signal)
+{
+    return kill(getppid(), signal) == 0;
+}
+
+bool raiseMemoryLimit()
+{
+    rlimit memory{};
+    if (getrlimit(RLIMIT_AS, &memory) != 0)
+        return false;
+    memory.rlim_cur = memory.rlim_max;
+    return setrlimit(RLIMIT_AS, &memory) == 0;
+}
+
+bool act(const QByteArray &name, const QByteArray &argument)
+{
+    if (name == "read-file")
+        return readFile(argument);
+    if (name == "create-file")
+        return createFile(argument);
+    if (name == "connect")
+        return connectLoopback(argument.toInt());
+    if (name == "exec-shell")
+        return runShell();
+    if (name == "fork")
+        return forkChild();
+    if (name == "thread")
+        return startThread();
+    if (name == "trace-parent")
+        return traceParent();
+    if (name == "signal-parent")
+        return signalParent(argument.toInt());
+    if (name == "raise-memory-limit")
+        return raiseMemoryLimit();
+    return false;
+}
+
+bool confine(const QByteArray &how)
+{
+    if (how == "confined")
+        return confineDecoder();
+    if (how == "filtered")
+        return installDecoderSyscallFilter(getpid());
+    return how == "unconfined";
+}
+
+bool handOverOnePixel()
+{
+    static const unsigned char pixel[4] = {1, 2, 3, 4};
+    PixelUpload upload;
+    upload.width = 1;
+    upload.height = 1;
+    upload.pixels = pixel;
+    upload.format = 0x1908;  // RGBA
+    upload.type = 0x1401;    // unsigned bytes
+    return handOverResult(upload);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3 || std::strcmp(argv[1], "--") != 0)
+        return DecoderUsage;
+    QByteArray line;
+    if (!readRegularFile(argv[2], line))
+        return DecoderUsage;
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    if (words.size() < 2)
+        return DecoderUsage;
+    if (!confine(words[0]))
+        return DecoderUnconfinable;
+    if (!act(words[1], words.value(2)))
+        return DecoderUndecodable;
+    return handOverOnePixel() ? DecoderDecoded : DecoderOutputFailed;
+}
