@@ -14,7 +14,7 @@ bool confineDecoder()
     return installDecoderSyscallFilter(getpid());
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef CORVANE_SANITIZER_RUNTIME
 // LeakSanitizer checks for leaks at exit from a helper process that traces
 // this one and reads /proc, all of which the filter forbids; in a confined
 // process the check could only fail. The decoding code it would cover is

@@ -176,6 +176,15 @@ std::vector<Rule> decoderRules(pid_t self)
         {SYS_exit, {}},
         {SYS_exit_group, {}},
     };
+#ifdef CORVANE_SANITIZER_RUNTIME
+    // The sanitizer runtimes test whether memory can be read (to check an
+    // object's dynamic type, say) by writing it into a pipe of their own. A
+    // pipe connects only its own two ends.
+    rules.push_back({SYS_pipe2, {}});
+#ifdef SYS_pipe
+    rules.push_back({SYS_pipe, {}});
+#endif
+#endif
 #ifdef SYS_getrlimit
     rules.push_back({SYS_getrlimit, {}});
 #endif
