@@ -12,7 +12,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -64,6 +63,15 @@ CheckerFaults checkerFaults(const Readback &shown)
                 ++faults.unalternating;
         }
     return faults;
+}
+
+// Reports through gtest, naming what was read.
+void expectWholeTexels(const Readback &shown, const char *what)
+{
+    ASSERT_FALSE(shown.pixels.empty()) << what;
+    const CheckerFaults faults = checkerFaults(shown);
+    EXPECT_EQ(faults.grey, 0) << what << ": pixels blending two texels";
+    EXPECT_EQ(faults.unalternating, 0) << what << ": neighbours showing the same colour";
 }
 
 class PanePlacement : public MainWindowFixture {
@@ -156,18 +164,11 @@ TEST_F(PanePlacement, TexelsAreDevicePixelsAndBothPanesAgreeInTheWholeView)
         const Readback r = onScreen(right);
         ASSERT_EQ(QSize(l.width, l.height), paneSize(left));
         ASSERT_EQ(QSize(r.width, r.height), paneSize(right));
-        int drawnWidth = 0;
-        int drawnHeight = 0;
-        const auto drawn = readPane(left, viewer(), drawnWidth, drawnHeight);
-        EXPECT_EQ(drawn.size(), l.pixels.size());
-
-        const CheckerFaults leftFaults = checkerFaults(l);
-        const CheckerFaults rightFaults = checkerFaults(r);
-        std::printf("%s: grey pixels %d left, %d right\n", sizes().c_str(), leftFaults.grey, rightFaults.grey);
-        EXPECT_EQ(leftFaults.grey, 0);
-        EXPECT_EQ(leftFaults.unalternating, 0);
-        EXPECT_EQ(rightFaults.grey, 0);
-        EXPECT_EQ(rightFaults.unalternating, 0);
+        expectWholeTexels(l, "left pane");
+        expectWholeTexels(r, "right pane");
+        Readback drawn;
+        drawn.pixels = readPane(left, viewer(), drawn.width, drawn.height);
+        expectWholeTexels(drawn, "left pane's back buffer");
 
         // The same texel at the same place in both panes.
         int differing = 0;
@@ -191,14 +192,8 @@ TEST_F(PanePlacement, ContinuousViewSplitsAtTheSeamTexelForTexel)
         ASSERT_NO_FATAL_FAILURE(showCheckerboardAtZoomOne(2, width % 2 != 0));
         const Readback l = onScreen(left);
         const Readback r = onScreen(right);
-        ASSERT_FALSE(l.pixels.empty());
-        ASSERT_FALSE(r.pixels.empty());
-        const CheckerFaults leftFaults = checkerFaults(l);
-        const CheckerFaults rightFaults = checkerFaults(r);
-        EXPECT_EQ(leftFaults.grey, 0);
-        EXPECT_EQ(leftFaults.unalternating, 0);
-        EXPECT_EQ(rightFaults.grey, 0);
-        EXPECT_EQ(rightFaults.unalternating, 0);
+        expectWholeTexels(l, "left pane");
+        expectWholeTexels(r, "right pane");
         int seamFaults = 0;
         for (int y = 0; y < std::min(l.height, r.height); ++y)
             seamFaults += l.at(l.width - 1, y) == r.at(0, y) ? 1 : 0;
