@@ -195,12 +195,35 @@ bool uncompressedPixelsPresent(const ByteSpan &file, const Bitmap &bmp)
     return file.has(bmp.pixelOffset, rowBytes(bmp) * std::size_t(bmp.height - 1) + lastRow);
 }
 
+// Channels of eight bits each into a canvas of bytes, the common 24- and
+// 32-bit files: shifted out of the pixel, with nothing to widen.
+template <int kBitsPerPixel>
+void readByteChannels(const unsigned char *row, const Bitmap &bmp, unsigned char *out)
+{
+    for (int x = 0; x < bmp.width; ++x) {
+        const std::uint32_t pixel = packedPixel(row, x, kBitsPerPixel);
+        *out++ = static_cast<unsigned char>((pixel & bmp.red.mask) >> bmp.red.shift);
+        *out++ = static_cast<unsigned char>((pixel & bmp.green.mask) >> bmp.green.shift);
+        *out++ = static_cast<unsigned char>((pixel & bmp.blue.mask) >> bmp.blue.shift);
+        if (bmp.alpha.mask)
+            *out++ = static_cast<unsigned char>((pixel & bmp.alpha.mask) >> bmp.alpha.shift);
+    }
+}
+
 void readUncompressed(const ByteSpan &file, const Bitmap &bmp, DecodedCanvas &canvas)
 {
     const std::size_t stride = rowBytes(bmp);
     for (int fileRow = 0; fileRow < bmp.height; ++fileRow) {
         const unsigned char *row = file.at(bmp.pixelOffset + std::size_t(fileRow) * stride);
         const int y = bmp.pictureRow(fileRow);
+        if (canvas.samples() == DecodedCanvas::Samples::Bytes) {
+            // Only 24 and 32 bits hold three channels of eight.
+            if (bmp.bitsPerPixel == 24)
+                readByteChannels<24>(row, bmp, canvas.byteRow(y));
+            else
+                readByteChannels<32>(row, bmp, canvas.byteRow(y));
+            continue;
+        }
         for (int x = 0; x < bmp.width; ++x) {
             const std::uint32_t pixel = packedPixel(row, x, bmp.bitsPerPixel);
             canvas.set(x, y, bmp.indexed() ? bmp.entry(pixel) : bmp.direct(pixel));

@@ -65,6 +65,11 @@ void DecodedCanvas::setFloats(int x, int y, const float *channels)
     std::memcpy(pixels_.get() + first * sizeof(float), channels, std::size_t(channels_) * sizeof(float));
 }
 
+unsigned char *DecodedCanvas::byteRow(int y)
+{
+    return pixels_.get() + std::size_t(y) * std::size_t(width_) * std::size_t(channels_);
+}
+
 bool DecodedCanvas::moveIntoImage0()
 {
     if (!pixels_)

@@ -33,6 +33,10 @@ public:
     void set(int x, int y, const Colour16 &colour);
     // For a canvas of floats: the channels as they are, unclamped.
     void setFloats(int x, int y, const float *channels);
+    // For a canvas of bytes: row y, three or four bytes a pixel, to be
+    // written directly where a reader has its channels as bytes already.
+    unsigned char *byteRow(int y);
+    Samples samples() const { return samples_; }
 
     // Puts the picture into DevIL's image 0, RGB or RGBA of the canvas's type.
     bool moveIntoImage0();

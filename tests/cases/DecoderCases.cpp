@@ -4,6 +4,7 @@
 #include "LittleEndian.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include <ImfArray.h>
@@ -248,6 +249,14 @@ BmpLayout withMasks(int headerSize, int bits, const MaskedChannels &masks)
     if (headerSize > 40)
         layout.masks.push_back(masks.alpha);
     return layout;
+}
+
+// A file an encoder wrote, read back and removed.
+QByteArray takeFile(const QString &path)
+{
+    const QByteArray bytes = readFile(path);
+    QFile::remove(path);
+    return bytes;
 }
 
 QByteArray bytes(std::initializer_list<int> values)
@@ -555,7 +564,7 @@ QByteArray floatTiffFile(const QString &directory)
         }
     }
     const QString path = QDir(directory).filePath("written.tif");
-    return image.save(path, "tiff") ? readFile(path) : QByteArray();
+    return image.save(path, "tiff") ? takeFile(path) : QByteArray();
 }
 
 namespace {
@@ -623,7 +632,7 @@ QByteArray exrFile(const QString &directory, ExrKind kind)
             out.writePixels(dataHeight);
         }
     }
-    return readFile(QString::fromStdString(path));
+    return takeFile(QString::fromStdString(path));
 }
 
 DecoderCase exrCase(const std::string &what, ExrKind kind)

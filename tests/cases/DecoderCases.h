@@ -19,8 +19,8 @@ struct LinearRgb {
 struct DecoderCase {
     std::string what;
     QString fileName;
-    // Writes the file's bytes; the directory is there for encoders that
-    // insist on writing to a path.
+    // Makes the file's bytes; the directory is there for encoders that
+    // insist on writing to a path, and is left as it was.
     std::function<QByteArray(const QString &directory)> bytes;
     int width;
     int height;

@@ -22,7 +22,7 @@ struct CorpusFile {
 };
 
 constexpr unsigned kCorpusSeed = 20240611;
-constexpr int kDamagedFiles = 1040;   // 80 for each of the 13 formats
+constexpr int kDamagedFiles = 1036;   // 74 for each of the 14 formats
 
 // Runs make_corpus, found next to the test, into dir. Valid files come
 // first, then the damaged ones in the order they were made, which takes

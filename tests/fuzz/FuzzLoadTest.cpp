@@ -143,9 +143,9 @@ void expectSound(const PixelUpload &upload, const Image0 &image, const QString &
 // the page header's bits per pixel and planes.
 const std::set<QString> kFormatsDevilCannotShow = {"cut", "dcx"};
 
-// Every extension the open dialog's filter offers.
+// Every format the open dialog's filters offer, by one extension each.
 const QStringList kDialogFormats = {"bmp", "cut", "jpg", "pcd", "pcx", "png", "tga",
-                                    "tif", "gif", "dds", "dcx", "psd", "hdr"};
+                                    "tif", "gif", "dds", "dcx", "psd", "hdr", "exr"};
 
 TEST(FuzzCorpus, IsTheSameForTheSameSeedAndCoversEveryFormat)
 {

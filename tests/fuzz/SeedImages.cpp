@@ -1,14 +1,19 @@
 #include "SeedImages.h"
+
+#include "DecoderCases.h"
 #include "LittleEndian.h"
 
 #include "ImageFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <IL/il.h>
 
 #include <array>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -590,6 +595,59 @@ void repairChecksums(QByteArray &bytes, Checksums checksums)
     }
 }
 
+// The OS/2 1.x core header: 16-bit sizes.
+void mapCoreBmp(SeedImage &seed)
+{
+    seed.fields = {leField(2, 4, FieldRole::Size),   leField(10, 4, FieldRole::Offset),
+                   leField(14, 4, FieldRole::Size),  leField(18, 2, FieldRole::Width),
+                   leField(20, 2, FieldRole::Height), leField(24, 2, FieldRole::Other)};
+    seed.chunks = {{0, 14}, {14, 12}};
+}
+
+// OpenEXR: the corners of the data and display windows, each attribute's
+// size, and the header and offset table as chunks.
+void mapExr(SeedImage &seed)
+{
+    seed.fields = {leField(4, 4, FieldRole::Other)};
+    for (const char *name : {"dataWindow", "displayWindow"}) {
+        const qsizetype attribute = seed.bytes.indexOf(QByteArray(name) + '\0' + "box2i" + '\0');
+        if (attribute < 0)
+            continue;
+        const qsizetype size = attribute + qsizetype(std::strlen(name)) + 7;
+        seed.fields.push_back(leField(size, 4, FieldRole::Size));
+        seed.fields.push_back(leField(size + 4, 4, FieldRole::Other, true));
+        seed.fields.push_back(leField(size + 8, 4, FieldRole::Other, true));
+        seed.fields.push_back(leField(size + 12, 4, FieldRole::Width, true));
+        seed.fields.push_back(leField(size + 16, 4, FieldRole::Height, true));
+    }
+    // The header ends with an empty attribute name; the offset table follows.
+    const qsizetype headerEnd = seed.bytes.indexOf(QByteArray("\0\0", 2), 8);
+    if (headerEnd > 0)
+        seed.chunks = {{8, headerEnd - 8}, {headerEnd + 1, std::min<qsizetype>(64, seed.bytes.size() - headerEnd - 1)}};
+}
+
+// Every file of the decoder case table: the BMP and TGA variants the
+// viewer's own readers take, float TIFF and OpenEXR.
+void addDecoderCaseSeeds(std::vector<SeedImage> &seeds, const QString &workDir)
+{
+    int number = 0;
+    for (const DecoderCase &c : decoderCases()) {
+        SeedImage seed{QFileInfo(c.fileName).suffix(), QString("case%1").arg(number++), c.width, c.height,
+                       c.bytes(workDir), {}, {}, Checksums::None};
+        if (seed.extension == "bmp")
+            le(seed.bytes, 14, 4) == 12 ? mapCoreBmp(seed) : mapBmp(seed);
+        else if (seed.extension == "tga")
+            mapTga(seed);
+        else if (seed.extension == "tif")
+            mapTiff(seed);
+        else if (seed.extension == "hdr")
+            mapHdr(seed);
+        else
+            mapExr(seed);
+        seeds.push_back(seed);
+    }
+}
+
 std::vector<SeedImage> makeSeedImages(const QString &workDir)
 {
     const QByteArray rgb = rgbBytes(kWidth, kHeight);
@@ -663,6 +721,8 @@ std::vector<SeedImage> makeSeedImages(const QString &workDir)
     devil("psd", "rgba", IL_PSD, 4, IL_RGBA, IL_UNSIGNED_BYTE, rgba.constData(), mapPsd);
 
     devil("hdr", "rgbe", IL_HDR, 3, IL_RGB, IL_FLOAT, hdr.data(), mapHdr);
+
+    addDecoderCaseSeeds(seeds, workDir);
 
     for (const SeedImage &seed : seeds) {
         if (seed.bytes.isEmpty())

@@ -18,9 +18,9 @@
 
 namespace {
 
-// In the order of the open dialog's filter.
+// In the order of the open dialog's filters.
 const char *const kFormats[] = {"bmp", "cut", "jpg", "pcd", "pcx", "png", "tga",
-                                "tif", "gif", "dds", "dcx", "psd", "hdr"};
+                                "tif", "gif", "dds", "dcx", "psd", "hdr", "exr"};
 constexpr int kFormatCount = sizeof kFormats / sizeof kFormats[0];
 
 bool readNumber(const char *text, unsigned long &value)
