@@ -1,11 +1,12 @@
 #include "ProtocolLog.h"
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QString>
 
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
-#include <regex>
 #include <unistd.h>
 
 ProtocolLog::ProtocolLog()
@@ -36,15 +37,22 @@ std::vector<std::string> ProtocolLog::lines() const
     return all;
 }
 
+namespace {
+std::uint32_t idAt(const QRegularExpressionMatch &m, int i)
+{
+    return m.captured(i).toUInt();
+}
+} // namespace
+
 std::map<std::uint32_t, SubsurfaceRecord> ProtocolLog::subsurfaces() const
 {
     // Object ids are reused once destroyed, so every mapping is the latest one.
-    static const std::regex getSubsurface(
+    static const QRegularExpression getSubsurface(
         R"(-> wl_subcompositor@\d+\.get_subsurface\(new id wl_subsurface@(\d+), wl_surface@(\d+), wl_surface@(\d+)\))");
-    static const std::regex setPosition(R"(-> wl_subsurface@(\d+)\.set_position\((-?\d+), (-?\d+)\))");
-    static const std::regex createBuffer(
+    static const QRegularExpression setPosition(R"(-> wl_subsurface@(\d+)\.set_position\((-?\d+), (-?\d+)\))");
+    static const QRegularExpression createBuffer(
         R"(-> wl_shm_pool@\d+\.create_buffer\(new id wl_buffer@(\d+), \d+, (\d+), (\d+), \d+, (\d+)\))");
-    static const std::regex attach(R"(-> wl_surface@(\d+)\.attach\(wl_buffer@(\d+), )");
+    static const QRegularExpression attach(R"(-> wl_surface@(\d+)\.attach\(wl_buffer@(\d+), )");
     struct Buffer {
         std::uint32_t format;
         int width, height;
@@ -52,23 +60,23 @@ std::map<std::uint32_t, SubsurfaceRecord> ProtocolLog::subsurfaces() const
     std::map<std::uint32_t, std::uint32_t> surfaceOfSubsurface;
     std::map<std::uint32_t, Buffer> buffers;
     std::map<std::uint32_t, SubsurfaceRecord> records;
-    std::smatch m;
-    const auto id = [&m](int i) { return static_cast<std::uint32_t>(std::stoul(m[i].str())); };
-    for (const std::string &line : lines()) {
-        if (std::regex_search(line, m, getSubsurface)) {
-            surfaceOfSubsurface[id(1)] = id(2);
-            records[id(2)].parent = id(3);
-        } else if (std::regex_search(line, m, setPosition)) {
-            const auto found = surfaceOfSubsurface.find(id(1));
+    for (const std::string &text : lines()) {
+        const QString line = QString::fromStdString(text);
+        QRegularExpressionMatch m;
+        if ((m = getSubsurface.match(line)).hasMatch()) {
+            surfaceOfSubsurface[idAt(m, 1)] = idAt(m, 2);
+            records[idAt(m, 2)].parent = idAt(m, 3);
+        } else if ((m = setPosition.match(line)).hasMatch()) {
+            const auto found = surfaceOfSubsurface.find(idAt(m, 1));
             if (found != surfaceOfSubsurface.end()) {
-                records[found->second].x = std::stoi(m[2].str());
-                records[found->second].y = std::stoi(m[3].str());
+                records[found->second].x = m.captured(2).toInt();
+                records[found->second].y = m.captured(3).toInt();
             }
-        } else if (std::regex_search(line, m, createBuffer)) {
-            buffers[id(1)] = {id(4), std::stoi(m[2].str()), std::stoi(m[3].str())};
-        } else if (std::regex_search(line, m, attach)) {
-            const auto record = records.find(id(1));
-            const auto buffer = buffers.find(id(2));
+        } else if ((m = createBuffer.match(line)).hasMatch()) {
+            buffers[idAt(m, 1)] = {idAt(m, 4), m.captured(2).toInt(), m.captured(3).toInt()};
+        } else if ((m = attach.match(line)).hasMatch()) {
+            const auto record = records.find(idAt(m, 1));
+            const auto buffer = buffers.find(idAt(m, 2));
             if (record != records.end() && buffer != buffers.end()) {
                 record->second.formats.push_back(buffer->second.format);
                 record->second.lastBufferWidth = buffer->second.width;
@@ -81,12 +89,14 @@ std::map<std::uint32_t, SubsurfaceRecord> ProtocolLog::subsurfaces() const
 
 std::uint32_t ProtocolLog::lastWindowSurface() const
 {
-    static const std::regex getXdgSurface(R"(-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@\d+, wl_surface@(\d+)\))");
+    static const QRegularExpression getXdgSurface(
+        R"(-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@\d+, wl_surface@(\d+)\))");
     std::uint32_t surface = 0;
-    std::smatch m;
-    for (const std::string &line : lines())
-        if (std::regex_search(line, m, getXdgSurface))
-            surface = static_cast<std::uint32_t>(std::stoul(m[1].str()));
+    for (const std::string &line : lines()) {
+        const QRegularExpressionMatch m = getXdgSurface.match(QString::fromStdString(line));
+        if (m.hasMatch())
+            surface = idAt(m, 1);
+    }
     return surface;
 }
 

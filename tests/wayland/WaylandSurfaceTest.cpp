@@ -9,19 +9,58 @@
 #include <QStandardPaths>
 #include <QWindow>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
+
+// A swap that waits for the compositor's frame callback never returns while
+// nothing of the surface is on screen: before the pane's sub-surface is
+// hung on the window, and while the window is hidden or minimised. Such a
+// hang ends the test run within a minute, with a message, rather than at the
+// test's time limit.
+class HangWatchdog {
+public:
+    HangWatchdog()
+        : thread_([this] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!stopped_.wait_for(lock, std::chrono::seconds(60), [this] { return stop_; })) {
+                  std::fprintf(stdout, "the event loop stood still for 60 s: a buffer swap blocked\n");
+                  std::fflush(stdout);
+                  std::_Exit(3);
+              }
+          })
+    {
+    }
+    ~HangWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        stopped_.notify_one();
+        thread_.join();
+    }
+    HangWatchdog(const HangWatchdog &) = delete;
+    HangWatchdog &operator=(const HangWatchdog &) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stop_ = false;
+    std::thread thread_;
+};
 
 class WaylandPanes : public MainWindowFixture {
 protected:
     void SetUp() override
     {
+        watchdog = std::make_unique<HangWatchdog>();
         // Before the window exists, so that the log holds its whole life.
         log = std::make_unique<ProtocolLog>();
         MainWindowFixture::SetUp();
@@ -31,6 +70,7 @@ protected:
     {
         window.reset();
         log.reset();
+        watchdog.reset();
     }
 
     QAction *action(const char *name) const { return window->findChild<QAction *>(name); }
@@ -49,6 +89,7 @@ protected:
 
     QPoint inWindow(QWidget *pane) const { return pane->mapTo(window.get(), QPoint(0, 0)); }
 
+    std::unique_ptr<HangWatchdog> watchdog;
     std::unique_ptr<ProtocolLog> log;
 };
 
@@ -116,20 +157,9 @@ TEST_F(WaylandPanes, ShowingTheWindowAgainHangsThePanesOnItsNewSurface)
     EXPECT_FALSE(leftRecord.formats.empty());
 }
 
-// A swap that waited for the compositor's frame callback would never return
-// while the window is hidden or minimised: the loop must keep turning.
+// The loop keeps turning while the panes draw into a window that nobody sees.
 TEST_F(WaylandPanes, HiddenOrMinimisedWindowLeavesTheEventLoopRunning)
 {
-    std::atomic<bool> finished{false};
-    std::thread watchdog([&finished] {
-        for (int i = 0; i < 300 && !finished; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!finished) {
-            std::fprintf(stdout, "drawing blocked the event loop for 30 s\n");
-            std::fflush(stdout);
-            std::_Exit(3);
-        }
-    });
     const auto drawWhileTheLoopRuns = [this](const char *when) {
         int ticks = 0;
         QTimer timer;
@@ -150,8 +180,6 @@ TEST_F(WaylandPanes, HiddenOrMinimisedWindowLeavesTheEventLoopRunning)
     drawWhileTheLoopRuns("hidden");
     window->showNormal();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    finished = true;
-    watchdog.join();
 }
 
 TEST_F(WaylandPanes, ExitEndsTheLoopWithZero)
