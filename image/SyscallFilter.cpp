@@ -161,6 +161,9 @@ std::vector<Rule> decoderRules(pid_t self)
         {SYS_sched_yield, {}},
         {SYS_gettid, {}},
         {SYS_getpid, {}},
+        // Which processors a thread may run on: how the C library describes
+        // a thread's attributes and how libraries size their thread pools.
+        {SYS_sched_getaffinity, {}},
         // Signals: handlers, masks, and signals to this process only, which
         // is how abort() and raise() end it.
         {SYS_rt_sigaction, {}},
