@@ -164,6 +164,10 @@ std::vector<Rule> decoderRules(pid_t self)
         // Which processors a thread may run on: how the C library describes
         // a thread's attributes and how libraries size their thread pools.
         {SYS_sched_getaffinity, {}},
+        // The wake-up descriptor of the event loop each of Qt's worker threads
+        // sets up (its image conversions run on a thread pool): a counter
+        // connected to nothing.
+        {SYS_eventfd2, {}},
         // Signals: handlers, masks, and signals to this process only, which
         // is how abort() and raise() end it.
         {SYS_rt_sigaction, {}},
