@@ -162,7 +162,27 @@ void zpvViewer::setImage(int width, int height, const void *pixels, GLenum forma
     if (!pixels || !canHold(width, height, format, type))
         return;
     glActiveTexture(GL_TEXTURE0);
+    // Rows arrive tightly packed whatever their length; the default alignment
+    // of 4 would shear e.g. a 3-pixel-wide RGB byte image.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (hasImage() && width == nTextureWidth && height == nTextureHeight) {
+        // Same size: the storage the driver already allocated and touched
+        // takes the new pixels, which costs a fraction of fresh storage.
+        glBindTexture(GL_TEXTURE_2D, nTexture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, type, pixels);
+    } else {
+        createTexture(width, height, pixels, format, type);
+    }
+    ++nImagesTaken;
 
+    sizeQuad(static_cast<float>(width), static_cast<float>(height));
+    fZoom = fitZoom();
+    fPanX = 0.0f;
+    fPanY = 0.0f;
+}
+
+void zpvViewer::createTexture(int width, int height, const void *pixels, GLenum format, GLenum type)
+{
     if (hasImage()) {
         glDeleteTextures(1, &nTexture);
         nTexture = kNoTexture;
@@ -174,15 +194,9 @@ void zpvViewer::setImage(int width, int height, const void *pixels, GLenum forma
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    // Rows arrive tightly packed whatever their length; the default alignment
-    // of 4 would shear e.g. a 3-pixel-wide RGB byte image.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F_ARB, width, height, 0, format, type, pixels);
-
-    sizeQuad(static_cast<float>(width), static_cast<float>(height));
-    fZoom = fitZoom();
-    fPanX = 0.0f;
-    fPanY = 0.0f;
+    nTextureWidth = width;
+    nTextureHeight = height;
 }
 
 bool zpvViewer::canHold(int width, int height, GLenum format, GLenum type)

@@ -36,6 +36,9 @@ public:
     bool hasImage() const { return nTexture != kNoTexture; }
     bool shaderReady() const { return bProgramReady; }
     GLuint texture() const { return nTexture; }
+    // How many images setImage has taken: the texture object itself stays
+    // when a new image has the size of the last.
+    unsigned imagesTaken() const { return nImagesTaken; }
     int viewportWidth() const { return nViewportWidth; }
     int viewportHeight() const { return nViewportHeight; }
     float zoom() const { return fZoom; }
@@ -50,6 +53,7 @@ public:
 
 private:
     void sizeQuad(float width, float height);
+    void createTexture(int width, int height, const void *pixels, GLenum format, GLenum type);
     bool compileShader(GLuint shader, const char *source);
     static void setSharedUniform(GLint location, float value);
 
@@ -57,6 +61,9 @@ private:
     int nViewportWidth = 0;
     int nViewportHeight = 0;
     GLuint nTexture = kNoTexture;
+    int nTextureWidth = 0;
+    int nTextureHeight = 0;
+    unsigned nImagesTaken = 0;
     GLuint nProgram = 0;
     GLint nBaseMapLoc = -1;
     GLint nScaleLoc = -1;
