@@ -162,8 +162,10 @@ TEST_F(FuzzDrop, RefusedFilesChangeNothingAndDecodedOnesAreShownAtFit)
         const std::vector<Rgba16> rightBefore = picture(right);
         const std::string infoBefore = currentImageInfoText();
         ASSERT_FALSE(leftBefore.empty());
+        const unsigned imagesBefore = viewer()->imagesTaken();
         drop(expected.file->path);
-        const bool shown = viewer()->texture() != before.texture;
+        // A picture of the last one's size keeps the texture object.
+        const bool shown = viewer()->imagesTaken() != imagesBefore;
 
         // Whatever happened, image 0 describes what the panes show: its
         // size is the quad's.
