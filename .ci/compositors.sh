@@ -5,6 +5,8 @@
 #                       so that it has a seat, which xdotool drives on
 #                       CORVANE_WAYLAND_30_X_DISPLAY) and CORVANE_WAYLAND_24
 #                       (weston without a renderer: no 10-bit buffer format)
+#                       and CORVANE_WAYLAND_30_SCALE2 (10-bit buffers, its
+#                       one output at scale 2)
 #
 # Like start_xvfb it must run in the calling shell itself. The compositors
 # are noted with the X servers and stop with them.
@@ -43,5 +45,9 @@ start_compositors() {
   DISPLAY=$CORVANE_WAYLAND_30_X_DISPLAY start_weston "corvane-$tag-30" --backend=x11-backend.so \
     --use-pixman --width=1280 --height=1024
   start_weston "corvane-$tag-24" --backend=headless-backend.so --width=1280 --height=1024
-  export CORVANE_WAYLAND_30=corvane-$tag-30 CORVANE_WAYLAND_24=corvane-$tag-24 CORVANE_WAYLAND_30_X_DISPLAY
+  # Pixman is what offers the 10-bit formats; the size is in device pixels.
+  start_weston "corvane-$tag-30-scale2" --backend=headless-backend.so --use-pixman --scale=2 \
+    --width=2560 --height=2048
+  export CORVANE_WAYLAND_30=corvane-$tag-30 CORVANE_WAYLAND_24=corvane-$tag-24 CORVANE_WAYLAND_30_X_DISPLAY \
+    CORVANE_WAYLAND_30_SCALE2=corvane-$tag-30-scale2
 }

@@ -6,12 +6,14 @@
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformwindow.h>
 
 #include <EGL/egl.h>
 #include <wayland-client.h>
 #include <wayland-egl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 // Each pane gets its own wl_surface, made a sub-surface of the top-level
@@ -36,6 +38,23 @@ wl_surface *surfaceOf(QWindow *window)
     if (!native || !window || !window->handle())
         return nullptr;
     return static_cast<wl_surface *>(native->nativeResourceForWindow("surface", window));
+}
+
+// The whole factor the compositor scales the window's buffers by. The
+// toolkit's own ratio may add a fractional factor on top, which a buffer
+// scale cannot express.
+int bufferScaleOf(QWindow *window)
+{
+    const QPlatformWindow *platform = window ? window->handle() : nullptr;
+    return platform ? std::max(1, static_cast<int>(std::lround(platform->devicePixelRatio()))) : 1;
+}
+
+// Up to the next whole multiple of the scale: a buffer must hold whole
+// surface units, and the surface must cover all of its pane.
+int wholeUnits(int devicePixels, int scale)
+{
+    const int size = std::max(devicePixels, 1);
+    return (size + scale - 1) / scale * scale;
 }
 
 // The compositor's globals this layer needs, bound on a queue of its own so
@@ -206,6 +225,8 @@ public:
             if (topWindow)
                 topWindow->installEventFilter(this);
         }
+        if (bufferScaleOf(topWindow) != scale)
+            applySize();
         wl_surface *newParent = pane && pane->isVisible() ? surfaceOf(topWindow) : nullptr;
         if (newParent != parent)
             detach();
@@ -221,8 +242,11 @@ public:
         }
         // The window's surface carries the toolkit's decorations around the
         // widgets; placement takes effect with the window's next commit.
+        // Widget places are device-independent, the window's surface counts
+        // in device pixels divided by its buffer scale.
         const QMargins frame = topWindow->frameMargins();
-        const QPoint at = pane->mapTo(top, QPoint(0, 0)) + QPoint(frame.left(), frame.top());
+        const QPointF place = pane->mapTo(top, QPoint(0, 0)) + QPoint(frame.left(), frame.top());
+        const QPoint at = (place * topWindow->devicePixelRatio() / scale).toPoint();
         if (at != placedAt) {
             wl_subsurface_set_position(subsurface, at.x(), at.y());
             placedAt = at;
@@ -237,12 +261,21 @@ public:
         parent = nullptr;
     }
 
-    // The whole surface is opaque, whatever alpha the pane draws: a
-    // translucent image must not let the window behind show through.
-    void setOpaque(int w, int h)
+    // Sizes the buffer for the pane's device size at the window's current
+    // buffer scale; all of it takes effect with the next swap.
+    void applySize()
     {
+        QWidget *top = pane ? pane->window() : nullptr;
+        scale = bufferScaleOf(top ? top->windowHandle() : nullptr);
+        facts.width = wholeUnits(deviceWidth, scale);
+        facts.height = wholeUnits(deviceHeight, scale);
+        wl_surface_set_buffer_scale(surface, scale);
+        if (window)
+            wl_egl_window_resize(window, facts.width, facts.height, 0, 0);
+        // The whole surface is opaque, whatever alpha the pane draws: a
+        // translucent image must not let the window behind show through.
         wl_region *region = wl_compositor_create_region(g.compositor);
-        wl_region_add(region, 0, 0, w, h);
+        wl_region_add(region, 0, 0, facts.width / scale, facts.height / scale);
         wl_surface_set_opaque_region(surface, region);
         wl_region_destroy(region);
     }
@@ -280,6 +313,9 @@ public:
     wl_egl_window *window = nullptr;
     EGLSurface eglSurface = EGL_NO_SURFACE;
     QPoint placedAt{-1, -1};
+    int deviceWidth = 1;
+    int deviceHeight = 1;
+    int scale = 1;
     int interval = -1;
     DrawableFacts facts;
     std::function<void()> onExpose;
@@ -315,15 +351,16 @@ public:
         drawable->config = chooseConfig(g.egl, request, drawable->facts.traits);
         if (!drawable->config)
             return nullptr;
-        width = std::max(width, 1);
-        height = std::max(height, 1);
         drawable->surface = wl_compositor_create_surface(g.compositor);
         // Pointer and keyboard go to the window underneath, as on X11.
         wl_region *nothing = wl_compositor_create_region(g.compositor);
         wl_surface_set_input_region(drawable->surface, nothing);
         wl_region_destroy(nothing);
-        drawable->setOpaque(width, height);
-        drawable->window = wl_egl_window_create(drawable->surface, width, height);
+        drawable->deviceWidth = width;
+        drawable->deviceHeight = height;
+        drawable->applySize();
+        DrawableFacts &facts = drawable->facts;
+        drawable->window = wl_egl_window_create(drawable->surface, facts.width, facts.height);
         drawable->eglSurface = drawable->window
             ? eglCreateWindowSurface(g.egl, drawable->config,
                                      reinterpret_cast<EGLNativeWindowType>(drawable->window), nullptr)
@@ -332,10 +369,7 @@ public:
             destroyDrawable(drawable.release());
             return nullptr;
         }
-        DrawableFacts &facts = drawable->facts;
         facts.windowSystem = "Wayland, " + g.eglVersion;
-        facts.width = width;
-        facts.height = height;
         facts.configId = attribute(g.egl, drawable->config, EGL_CONFIG_ID);
         facts.visualId = static_cast<unsigned long>(attribute(g.egl, drawable->config, EGL_NATIVE_VISUAL_ID));
         facts.bufferFormat = offeredFormatsFor(facts.traits, g.shmFormats);
@@ -370,11 +404,9 @@ public:
         WaylandDrawable *d = wl(drawable);
         if (!d)
             return;
-        d->facts.width = std::max(width, 1);
-        d->facts.height = std::max(height, 1);
-        // The new size takes effect with the next swap.
-        wl_egl_window_resize(d->window, d->facts.width, d->facts.height, 0, 0);
-        d->setOpaque(d->facts.width, d->facts.height);
+        d->deviceWidth = width;
+        d->deviceHeight = height;
+        d->applySize();
         d->follow();
     }
 

@@ -1,11 +1,12 @@
 // Every test binary runs inside one QApplication. Tests that need a display
 // name its depth through CORVANE_TEST_DEPTH, CORVANE_TEST_WAYLAND=1 when they
 // run on a Wayland compositor rather than an X server, and CORVANE_TEST_SERVER
-// for an X server of that depth with something special (DPI144: Xft.dpi 144).
-// The test script exports CORVANE_DISPLAY_30, CORVANE_DISPLAY_24 and
-// CORVANE_DISPLAY_30_DPI144 for the X servers and CORVANE_WAYLAND_30 and
-// CORVANE_WAYLAND_24 for the compositors (with and without 10-bit buffer
-// formats) it started. A missing server is a failure, never a skip: a GL test
+// for a server of that depth with something special (DPI144: Xft.dpi 144;
+// SCALE2: a compositor output of scale 2). The test script exports
+// CORVANE_DISPLAY_30, CORVANE_DISPLAY_24 and CORVANE_DISPLAY_30_DPI144 for the
+// X servers and CORVANE_WAYLAND_30, CORVANE_WAYLAND_24 (with and without
+// 10-bit buffer formats) and CORVANE_WAYLAND_30_SCALE2 for the compositors it
+// started. A missing server is a failure, never a skip: a GL test
 // that silently does not run proves nothing.
 #include "TestDisplay.h"
 

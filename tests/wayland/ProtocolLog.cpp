@@ -53,6 +53,11 @@ std::map<std::uint32_t, SubsurfaceRecord> ProtocolLog::subsurfaces() const
     static const QRegularExpression createBuffer(
         R"(-> wl_shm_pool@\d+\.create_buffer\(new id wl_buffer@(\d+), \d+, (\d+), (\d+), \d+, (\d+)\))");
     static const QRegularExpression attach(R"(-> wl_surface@(\d+)\.attach\(wl_buffer@(\d+), )");
+    static const QRegularExpression setScale(R"(-> wl_surface@(\d+)\.set_buffer_scale\((\d+)\))");
+    static const QRegularExpression createRegion(R"(-> wl_compositor@\d+\.create_region\(new id wl_region@(\d+)\))");
+    static const QRegularExpression addToRegion(
+        R"(-> wl_region@(\d+)\.add\((-?\d+), (-?\d+), (-?\d+), (-?\d+)\))");
+    static const QRegularExpression setOpaque(R"(-> wl_surface@(\d+)\.set_opaque_region\(wl_region@(\d+)\))");
     struct Buffer {
         std::uint32_t format;
         int width, height;
@@ -60,6 +65,10 @@ std::map<std::uint32_t, SubsurfaceRecord> ProtocolLog::subsurfaces() const
     std::map<std::uint32_t, std::uint32_t> surfaceOfSubsurface;
     std::map<std::uint32_t, Buffer> buffers;
     std::map<std::uint32_t, SubsurfaceRecord> records;
+    // A pane's surface gets its scale and region before it becomes a sub-surface.
+    std::map<std::uint32_t, int> scales;
+    std::map<std::uint32_t, QRect> regions;
+    std::map<std::uint32_t, QRect> opaqueRegions;
     for (const std::string &text : lines()) {
         const QString line = QString::fromStdString(text);
         QRegularExpressionMatch m;
@@ -72,6 +81,16 @@ std::map<std::uint32_t, SubsurfaceRecord> ProtocolLog::subsurfaces() const
                 records[found->second].x = m.captured(2).toInt();
                 records[found->second].y = m.captured(3).toInt();
             }
+        } else if ((m = setScale.match(line)).hasMatch()) {
+            scales[idAt(m, 1)] = m.captured(2).toInt();
+        } else if ((m = createRegion.match(line)).hasMatch()) {
+            regions[idAt(m, 1)] = QRect();
+        } else if ((m = addToRegion.match(line)).hasMatch()) {
+            QRect &region = regions[idAt(m, 1)];
+            region |= QRect(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt(),
+                            m.captured(5).toInt());
+        } else if ((m = setOpaque.match(line)).hasMatch()) {
+            opaqueRegions[idAt(m, 1)] = regions[idAt(m, 2)];
         } else if ((m = createBuffer.match(line)).hasMatch()) {
             buffers[idAt(m, 1)] = {idAt(m, 4), m.captured(2).toInt(), m.captured(3).toInt()};
         } else if ((m = attach.match(line)).hasMatch()) {
@@ -83,6 +102,12 @@ std::map<std::uint32_t, SubsurfaceRecord> ProtocolLog::subsurfaces() const
                 record->second.lastBufferHeight = buffer->second.height;
             }
         }
+    }
+    for (auto &[surface, record] : records) {
+        if (const auto scale = scales.find(surface); scale != scales.end())
+            record.bufferScale = scale->second;
+        if (const auto opaque = opaqueRegions.find(surface); opaque != opaqueRegions.end())
+            record.opaque = opaque->second;
     }
     return records;
 }

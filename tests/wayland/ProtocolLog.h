@@ -3,6 +3,8 @@
 // What this process tells the Wayland compositor, read from the client's
 // own protocol log (WAYLAND_DEBUG=client, which the test registration sets):
 // while a ProtocolLog lives, standard error goes to a file it parses.
+#include <QRect>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -15,6 +17,8 @@ struct SubsurfaceRecord {
     std::vector<std::uint32_t> formats;  // of every buffer attached, in order
     int lastBufferWidth = 0;
     int lastBufferHeight = 0;
+    int bufferScale = 1;                 // the last one set on its surface
+    QRect opaque;                        // the last opaque region set, in surface units
 };
 
 class ProtocolLog {

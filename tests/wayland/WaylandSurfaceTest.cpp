@@ -113,9 +113,19 @@ TEST_F(WaylandPanes, CompositorReceivesTenBitBuffersLeftAndEightBitRight)
                 rightRecord.formats.back() == kShmArgb8888 ? "AR24" : "another 8-bit format");
 }
 
+// The output's scale this run's compositor was started with.
+int outputScale()
+{
+    return qEnvironmentVariable("CORVANE_TEST_SERVER") == "SCALE2" ? 2 : 1;
+}
+
 TEST_F(WaylandPanes, SurfacesStayOnTheirPanesWhenTheWindowResizes)
 {
-    const auto check = [this](const char *when) {
+    // Surface units are the window's: device-independent pixels here, as no
+    // fractional factor is set on top of the output's scale.
+    const int scale = outputScale();
+    ASSERT_EQ(window->devicePixelRatio(), scale);
+    const auto check = [this, scale](const char *when) {
         action("actionTest_Image")->trigger();
         QTest::qWait(200);
         const auto [leftRecord, rightRecord] = paneRecords();
@@ -124,10 +134,13 @@ TEST_F(WaylandPanes, SurfacesStayOnTheirPanesWhenTheWindowResizes)
         const QPoint rightOffset = QPoint(rightRecord.x, rightRecord.y) - inWindow(right);
         EXPECT_EQ(leftOffset, rightOffset) << when;
         EXPECT_GE(leftOffset.x(), 0) << when;
-        EXPECT_EQ(leftRecord.lastBufferWidth, left->width()) << when;
-        EXPECT_EQ(leftRecord.lastBufferHeight, left->height()) << when;
-        EXPECT_EQ(rightRecord.lastBufferWidth, right->width()) << when;
-        EXPECT_EQ(rightRecord.lastBufferHeight, right->height()) << when;
+        for (const auto &[pane, record] : {std::make_pair(left, leftRecord), std::make_pair(right, rightRecord)}) {
+            // Drawn in device pixels, covering exactly the pane.
+            EXPECT_EQ(record.bufferScale, scale) << when;
+            EXPECT_EQ(QSize(record.lastBufferWidth, record.lastBufferHeight), pane->deviceSize()) << when;
+            EXPECT_EQ(QSize(record.lastBufferWidth, record.lastBufferHeight), pane->size() * scale) << when;
+            EXPECT_EQ(record.opaque, QRect(QPoint(0, 0), pane->size())) << when;
+        }
         return leftOffset;
     };
     const QPoint before = check("as opened");
