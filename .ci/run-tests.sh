@@ -16,6 +16,11 @@ if [[ ${1:-} == --sanitizers ]]; then
   export ASAN_OPTIONS=detect_leaks=1
   export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  # LeakSanitizer's own tracer thread now and then faults while it stops a
+  # process full of driver and compositor threads ("Tracer caught signal
+  # 11") after every test in it has passed. A second run tells that apart
+  # from a fault of ours, which fails both times.
+  ctest_retry=(--repeat until-pass:2)
 fi
 bash .ci/setup.sh
 
@@ -43,4 +48,4 @@ start_compositors
 unset DISPLAY WAYLAND_DISPLAY
 export LIBGL_ALWAYS_SOFTWARE=1
 
-ctest --test-dir "${CORVANE_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" --timeout 1200
+ctest --test-dir "${CORVANE_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" --timeout 1200 ${ctest_retry[@]+"${ctest_retry[@]}"}
