@@ -18,9 +18,9 @@ if [[ ${1:-} == --sanitizers ]]; then
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   # LeakSanitizer's own tracer thread now and then faults while it stops a
   # process full of driver and compositor threads ("Tracer caught signal
-  # 11") after every test in it has passed. A second run tells that apart
-  # from a fault of ours, which fails both times.
-  ctest_retry=(--repeat until-pass:2)
+  # 11") after every test in it has passed. Further runs tell that apart
+  # from a fault of ours, which fails every time.
+  ctest_retry=(--repeat until-pass:3)
 fi
 bash .ci/setup.sh
 
