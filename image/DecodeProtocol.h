@@ -27,6 +27,8 @@ enum DecoderExit : int {
     DecoderDecoded = 0,
     DecoderUsage = 64,
     DecoderUndecodable = 65,
+    DecoderUnreadable = 66,   // the file cannot be opened or read at all
+    DecoderOutOfMemory = 70,  // an allocation failed: the memory limit was reached
     DecoderUnconfinable = 71,  // the kernel would not take the system call filter
     DecoderOutputFailed = 74,
 };

@@ -152,7 +152,7 @@ DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &f
 {
     const QByteArray encodedName = QFile::encodeName(fileName);
     if (!isOpenableFileName(encodedName))
-        return DecodeOutcome::Undecodable;
+        return DecodeOutcome::Unreadable;
     Descriptor result(createResultFile());
     if (result.get() < 0)
         return DecodeOutcome::Unavailable;
@@ -178,6 +178,10 @@ DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &f
         return adoptResult(result.get(), upload, canShow);
     case DecoderUndecodable:
         return DecodeOutcome::Undecodable;
+    case DecoderUnreadable:
+        return DecodeOutcome::Unreadable;
+    case DecoderOutOfMemory:
+        return DecodeOutcome::OutOfMemory;
     case DecoderUsage:
     case DecoderUnconfinable:
     case DecoderOutputFailed:

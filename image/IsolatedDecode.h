@@ -8,11 +8,13 @@
 
 enum class DecodeOutcome {
     Loaded,       // image 0 holds the file's pixels; the upload describes them
-    Undecodable,  // the decoder said no: not an image, damaged, unreadable
+    Undecodable,  // the decoder said no: not an image it knows, or damaged
     Crashed,      // the decoder died on the file
     TimedOut,     // the decoder ran past its time limit and was stopped
     Unavailable,  // no decoder could be started, or its result made no sense
     Refused,      // decoded, but the caller said it cannot show such a picture
+    Unreadable,   // the file cannot be opened or read (missing, permissions, a folder)
+    OutOfMemory,  // the decoder needed more memory than its limit
 };
 
 // A decoded picture's size and layout, for the caller to judge before it is taken.

@@ -8,6 +8,7 @@
 // confines itself, and only then is the first byte of the file interpreted.
 #include "DecodeProtocol.h"
 #include "DecoderConfinement.h"
+#include "DecoderMemory.h"
 #include "ImageLoader.h"
 #include "OtherDecoders.h"
 #include "ResultHandover.h"
@@ -27,11 +28,19 @@ void limitSelf(const DecodeLimits &limits)
     // and a kill should the decoder ignore it.
     const rlimit cpu{limits.timeSeconds, limits.timeSeconds + 2};
     setrlimit(RLIMIT_CPU, &cpu);
+    // A crash on a damaged file leaves no core behind: it would hold the
+    // file's pixels, as large as the picture, wherever the viewer was started.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+#if !defined(__SANITIZE_ADDRESS__)
+    // A sanitizer runtime has reserved far more address space than any limit
+    // by now; there the budget on DevIL's allocations is the only limit.
     if (limits.memoryMiB > 0) {
         const rlim_t bytes = static_cast<rlim_t>(limits.memoryMiB) << 20;
         const rlimit memory{bytes, bytes};
         setrlimit(RLIMIT_AS, &memory);
     }
+#endif
 }
 
 // Every library a decoder may use is loaded and set up here, before the
@@ -48,12 +57,16 @@ int main(int argc, char **argv)
 {
     if (argc != 3 || std::strcmp(argv[1], "--") != 0)
         return DecoderUsage;
-    limitSelf(DecodeLimits::fromEnvironment());
+    const DecodeLimits limits = DecodeLimits::fromEnvironment();
+    limitSelf(limits);
+    quitWhenMemoryRunsOut(limits.memoryMiB << 20);
     initDecoders();
     const QByteArray encodedName(argv[2]);
     QByteArray bytes;
+    // A file that cannot be read is told apart from one that is no image:
+    // only the first is the user's to mend, with permissions or another name.
     if (!isOpenableFileName(encodedName) || !readRegularFile(encodedName, bytes))
-        return DecoderUndecodable;
+        return DecoderUnreadable;
     if (!confineDecoder())
         return DecoderUnconfinable;
     PixelUpload upload;

@@ -8,25 +8,6 @@
 
 #include <IL/il.h>
 
-#include <cstdlib>
-
-ScopedEnv::ScopedEnv(const char *name, const char *value) : name_(name)
-{
-    if (const char *old = std::getenv(name)) {
-        hadOld_ = true;
-        old_ = old;
-    }
-    setenv(name, value, 1);
-}
-
-ScopedEnv::~ScopedEnv()
-{
-    if (hadOld_)
-        setenv(name_, old_.c_str(), 1);
-    else
-        unsetenv(name_);
-}
-
 QString binary(const char *name)
 {
     return QCoreApplication::applicationDirPath() + "/" + name;

@@ -1,6 +1,8 @@
 // The viewer's side of decoding in a separate process: whatever the decoder
 // does, image 0 changes only for a sound result.
+#include "BmpHeaderOnly.h"
 #include "DecodeFixture.h"
+#include "UnreadableReason.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -9,7 +11,7 @@
 
 #include <IL/il.h>
 
-#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -35,25 +37,50 @@ TEST_F(IsolatedDecode, LoadsIntoImage0WithTheDecodersPixels)
     EXPECT_EQ(ilGetInteger(IL_IMAGE_WIDTH), 5);
 }
 
+// A sysctl file that only takes writes: not even root may read it, so it
+// stands for a file without read permission wherever the tests run.
+const char *const kWriteOnlyFile = "/proc/sys/vm/compact_memory";
+
 TEST_F(IsolatedDecode, RealDecoderFailuresLeaveImage0AsItWas)
 {
+    ASSERT_EQ(access(kWriteOnlyFile, F_OK), 0) << kWriteOnlyFile;
     const struct {
         const char *what;
         QString path;
+        DecodeOutcome outcome;
     } cases[] = {
-        {"text named .png", writeFile("notes.png", "not an image at all\n")},
-        {"empty file", writeFile("empty.png", "")},
-        {"missing file", dir.filePath("missing.png")},
-        {"directory", dir.path()},
-        {"empty name", QString()},
+        {"text named .png", writeFile("notes.png", "not an image at all\n"), DecodeOutcome::Undecodable},
+        {"empty file", writeFile("empty.png", ""), DecodeOutcome::Undecodable},
+        {"missing file", dir.filePath("missing.png"), DecodeOutcome::Unreadable},
+        {"directory", dir.path(), DecodeOutcome::Unreadable},
+        {"no read permission", kWriteOnlyFile, DecodeOutcome::Unreadable},
+        {"empty name", QString(), DecodeOutcome::Unreadable},
+        {"name with a NUL", dir.filePath("red.png") + QChar(0) + "x", DecodeOutcome::Unreadable},
     };
     for (const auto &c : cases) {
         PixelUpload upload;
-        EXPECT_EQ(loadImageFileIsolated(binary("corvane-decode"), c.path, upload), DecodeOutcome::Undecodable)
-            << c.what;
+        EXPECT_EQ(loadImageFileIsolated(binary("corvane-decode"), c.path, upload), c.outcome) << c.what;
         EXPECT_EQ(upload.pixels, nullptr) << c.what;
         expectImage0StillRed();
     }
+}
+
+TEST_F(IsolatedDecode, UnreadableFilesAreExplainedInPlainWords)
+{
+    const QString file = writeFile("plain.png", "x");
+    const struct {
+        const char *what;
+        QString path;
+        const char *reason;
+    } cases[] = {
+        {"missing file", dir.filePath("missing.png"), "it does not exist"},
+        {"below a file", file + "/inside.png", "it does not exist"},
+        {"directory", dir.path(), "it is a folder"},
+        {"no read permission", kWriteOnlyFile, "permission denied"},
+        {"readable after all", file, "it could not be opened"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(unreadableReason(c.path), c.reason) << c.what;
 }
 
 TEST_F(IsolatedDecode, MisbehavingDecodersLeaveImage0AsItWas)
@@ -102,25 +129,18 @@ TEST_F(IsolatedDecode, DecodersThatRunTooLongAreStopped)
 
 TEST_F(IsolatedDecode, MemoryLimitStopsARunawayAllocation)
 {
-    // A valid BMP header for 20000 x 20000 pixels: the decoder asks for over
-    // a gigabyte before it finds the data missing.
-    QByteArray bmp(54, '\0');
-    auto put32 = [&](int at, quint32 v) { std::memcpy(bmp.data() + at, &v, 4); };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, 54);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, 20000);
-    put32(22, 20000);
-    bmp[26] = 1;
-    bmp[28] = 24;
-    const QString file = writeFile("huge.bmp", bmp);
+    // 12000 x 12000 pixels: over 400 MiB, asked for before the decoder finds
+    // the data missing.
+    const QString file = writeFile("huge.bmp", bmpHeaderOnly(12000, 12000));
     ScopedEnv limit("CORVANE_DECODE_MEMORY_LIMIT", "256");
     PixelUpload upload;
-    const DecodeOutcome outcome = loadImageFileIsolated(binary("corvane-decode"), file, upload);
-    EXPECT_NE(outcome, DecodeOutcome::Loaded);
-    EXPECT_NE(outcome, DecodeOutcome::TimedOut);
+    EXPECT_EQ(loadImageFileIsolated(binary("corvane-decode"), file, upload), DecodeOutcome::OutOfMemory);
+    EXPECT_EQ(upload.pixels, nullptr);
+    expectImage0StillRed();
+
+    // The same file under a limit it fits in is merely cut short.
+    ScopedEnv roomy("CORVANE_DECODE_MEMORY_LIMIT", "2048");
+    EXPECT_EQ(loadImageFileIsolated(binary("corvane-decode"), file, upload), DecodeOutcome::Undecodable);
     expectImage0StillRed();
 }
 

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <string>
 #include <cstdlib>
@@ -16,7 +17,8 @@ namespace {
 
 constexpr DecodeOutcome kOutcomes[] = {DecodeOutcome::Loaded, DecodeOutcome::Undecodable, DecodeOutcome::Crashed,
                                        DecodeOutcome::TimedOut, DecodeOutcome::Unavailable,
-                                       DecodeOutcome::Refused};
+                                       DecodeOutcome::Refused, DecodeOutcome::Unreadable,
+                                       DecodeOutcome::OutOfMemory};
 
 std::size_t slot(DecodeOutcome outcome)
 {
@@ -101,12 +103,17 @@ const char *outcomeName(DecodeOutcome outcome)
         return "Unavailable";
     case DecodeOutcome::Refused:
         return "Refused";
+    case DecodeOutcome::Unreadable:
+        return "Unreadable";
+    case DecodeOutcome::OutOfMemory:
+        return "OutOfMemory";
     }
     return "?";
 }
 
 void OutcomeTally::add(const QString &format, DecodeOutcome outcome)
 {
+    static_assert(std::tuple_size<Counts>::value == std::size(kOutcomes), "one count per outcome");
     ++perFormat_[format][slot(outcome)];
 }
 

@@ -52,7 +52,7 @@ public:
     std::string summary(const std::string &title) const;
 
 private:
-    using Counts = std::array<int, 6>;
+    using Counts = std::array<int, 8>;
     static std::string line(const std::string &label, const Counts &counts);
     std::map<QString, Counts> perFormat_;
 };
