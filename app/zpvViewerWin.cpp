@@ -1,10 +1,15 @@
 #include "zpvViewerWin.h"
 
+#include "AboutBox.h"
+#include "DecoderLocation.h"
 #include "DevicePointer.h"
 #include "FramebufferReport.h"
 #include "ImageInfo.h"
 #include "ImageLoader.h"
 #include "IsolatedDecode.h"
+#include "OpenDialogFilters.h"
+#include "OpenFailureMessage.h"
+#include "UnreadableReason.h"
 #include "ViewMode.h"
 #include "zpvViewer.h"
 #include "zpvViewerScaleDlg.h"
@@ -21,12 +26,6 @@
 #include <QWheelEvent>
 
 namespace {
-// The first filter is the one the dialog starts with; the second names what
-// else the decoders read: OpenEXR and the other spellings of known formats.
-const char *const kImageFilter =
-    "Image Files (*.bmp *.cut *.jpg *.pcd *.pcx *.png *.tga *.tif *.gif *.dds *.dcx *.psd *.hdr)";
-const char *const kMoreImageFilter = "More Image Files (*.exr *.tiff *.jpeg *.dib *.targa)";
-const char *const kAllFilesFilter = "All files (*)";
 const char *const kMessageTitle = "Corvane";
 } // namespace
 
@@ -78,8 +77,11 @@ void zpvViewerWin::renderBothPanes()
 
 void zpvViewerWin::openFileDialogue()
 {
-    const QString filters = tr(kImageFilter) + ";;" + tr(kMoreImageFilter) + ";;" + tr(kAllFilesFilter);
-    openImage(QFileDialog::getOpenFileName(this, tr("Open Image"), QStringLiteral("/"), filters, nullptr));
+    QStringList filters;
+    for (const char *filter : kOpenDialogFilters)
+        filters << tr(filter);
+    openImage(QFileDialog::getOpenFileName(this, tr("Open Image"), QStringLiteral("/"), filters.join(";;"),
+                                           nullptr));
 }
 
 void zpvViewerWin::openImage(const QString &fileName)
@@ -90,20 +92,37 @@ void zpvViewerWin::openImage(const QString &fileName)
     bDecoding = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     PixelUpload upload;
-    const DecodeOutcome outcome = loadImageFileIsolated(
-        QCoreApplication::applicationDirPath() + "/corvane-decode", fileName, upload,
+    OpenFailure failure;
+    failure.outcome = loadImageFileIsolated(
+        decoderProgramPath(), fileName, upload,
         [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10); },
         // A picture the driver cannot hold must not become DevIL's current
         // image either, or "Image Information..." would describe it.
-        [this](const ImageShape &shape) {
+        [this, &failure](const ImageShape &shape) {
+            failure.picture = shape;
             return pViewer->canHold(shape.width, shape.height, shape.format, shape.type);
         });
     QApplication::restoreOverrideCursor();
     bDecoding = false;
-    if (outcome != DecodeOutcome::Loaded)
+    if (failure.outcome != DecodeOutcome::Loaded) {
+        showOpenFailure(fileName, failure);
         return;
+    }
     pViewer->setImage(upload.width, upload.height, upload.pixels, upload.format, upload.type);
     renderBothPanes();
+}
+
+void zpvViewerWin::showOpenFailure(const QString &fileName, OpenFailure failure)
+{
+    failure.maxTextureSize = pViewer->maxTextureSize();
+    failure.limits = DecodeLimits::fromEnvironment();
+    if (failure.outcome == DecodeOutcome::Unreadable)
+        failure.unreadableReason = unreadableReason(fileName);
+    // Plain text: a file name is no markup.
+    QMessageBox box(QMessageBox::Warning, kMessageTitle, openFailureMessage(fileName, failure), QMessageBox::Ok,
+                    this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void zpvViewerWin::showImageInfo()
@@ -203,10 +222,7 @@ QString zpvViewerWin::aboutText() const
 
 void zpvViewerWin::showAbout()
 {
-    // Preformatted, so that the two panes' columns line up.
-    QMessageBox box(QMessageBox::Information, kMessageTitle, "<pre>" + aboutText().toHtmlEscaped() + "</pre>",
-                    QMessageBox::Ok, this);
-    box.setTextFormat(Qt::RichText);
+    AboutBox box(kMessageTitle, aboutText(), this);
     box.exec();
 }
 

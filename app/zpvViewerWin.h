@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OpenFailureMessage.h"
 #include "ui_MainWindow.h"
 
 #include <QMainWindow>
@@ -20,6 +21,8 @@ public:
     zpvViewer *viewer() const { return pViewer; }
     // The "About ..." text, built from what both panes really got.
     QString aboutText() const;
+    // Opens a file the way "Open Image..." does, and says why if it cannot.
+    void openImage(const QString &fileName);
 
 public slots:
     void openFileDialogue();
@@ -41,7 +44,7 @@ protected:
 
 private:
     void renderBothPanes();
-    void openImage(const QString &fileName);
+    void showOpenFailure(const QString &fileName, OpenFailure failure);
 
     Ui::MainWindow ui;
     zpvViewerScaleDlg *pScaleDlg = nullptr;

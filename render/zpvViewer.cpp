@@ -45,6 +45,7 @@ void zpvViewer::initGL(int width, int height)
     if (!bGLUsable)
         return;
     initShaders();
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &nMaxTextureSize);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glDisable(GL_DITHER);

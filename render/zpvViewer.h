@@ -27,6 +27,9 @@ public:
     // Whether the driver can hold an image of this size and layout as a
     // texture; asks the context current now.
     bool canHold(int width, int height, GLenum format, GLenum type);
+    // The driver's GL_MAX_TEXTURE_SIZE, the longest side a texture can have;
+    // 0 before GL is set up or where it is unusable.
+    int maxTextureSize() const { return nMaxTextureSize; }
     void loadTestImage();
     void setScale(float fNewScale, float fNewThreshold);
     bool initShaders();
@@ -58,6 +61,7 @@ private:
     static void setSharedUniform(GLint location, float value);
 
     bool bGLInitialised = false;
+    GLint nMaxTextureSize = 0;
     int nViewportWidth = 0;
     int nViewportHeight = 0;
     GLuint nTexture = kNoTexture;

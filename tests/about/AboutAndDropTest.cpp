@@ -1,4 +1,5 @@
 // "About ..." on both displays, and opening images by dropping them.
+#include "AboutBox.h"
 #include "MainWindowFixture.h"
 #include "PaneProbe.h"
 #include "TestDisplay.h"
@@ -6,7 +7,13 @@
 #include "zpvViewer.h"
 #include "zpvViewerWin.h"
 
+#include <QDialogButtonBox>
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QRegularExpression>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -99,18 +106,69 @@ TEST_F(AboutAndDrop, AboutTellsWhatEachPaneReallyGot)
     }
 }
 
-TEST_F(AboutAndDrop, AboutActionShowsTheTextInAnInformationBox)
+// Whether every line of the box's text can be read whole where it stands:
+// the start and the end of each line inside the view, nothing to scroll.
+void expectEveryLineWhole(AboutBox &box)
 {
-    const std::size_t before = watcher->seen().size();
-    QTimer::singleShot(0, [this] { window->findChild<QAction *>("actionAbout")->trigger(); });
-    QTest::qWait(300);
-    ASSERT_EQ(watcher->seen().size(), before + 1);
-    const auto &box = watcher->seen().back();
-    EXPECT_EQ(box.title, "Corvane");
-    EXPECT_EQ(box.icon, QMessageBox::Information);
-    EXPECT_EQ(box.buttons, QMessageBox::Ok);
-    EXPECT_TRUE(box.text.contains("Veltra Corvane "));
-    EXPECT_TRUE(box.text.contains("Obtained R/G/B/A"));
+    QPlainTextEdit *view = box.textView();
+    const QRect visible = view->viewport()->rect();
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+    int lines = 0;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next(), ++lines) {
+        QTextCursor start(block);
+        QTextCursor end(block);
+        end.movePosition(QTextCursor::EndOfBlock);
+        EXPECT_TRUE(visible.contains(view->cursorRect(start))) << "line " << lines << " starts out of view";
+        EXPECT_TRUE(visible.contains(view->cursorRect(end)))
+            << "line " << lines << " is cut: \"" << qPrintable(block.text()) << "\"";
+    }
+    EXPECT_GT(lines, 10);
+    // Fixed-width, so that the panes' columns line up.
+    EXPECT_TRUE(QFontInfo(view->font()).fixedPitch());
+    EXPECT_TRUE(box.screen()->geometry().contains(box.frameGeometry()));
+}
+
+TEST_F(AboutAndDrop, AboutActionShowsEveryLineWhole)
+{
+    // The panes' text at its widest: llvmpipe's renderer and version strings.
+    ASSERT_EQ(window->screen()->geometry().size(), QSize(1280, 1024));
+    bool looked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = dynamic_cast<AboutBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || looked)
+            return;
+        looked = true;
+        EXPECT_EQ(box->windowTitle(), "Corvane");
+        EXPECT_EQ(box->text(), window->aboutText());
+        expectEveryLineWhole(*box);
+        box->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    poll.start();
+    window->findChild<QAction *>("actionAbout")->trigger();
+    EXPECT_TRUE(looked) << "no About box came up";
+}
+
+TEST_F(AboutAndDrop, AboutBoxTooLargeForTheScreenScrollsToEveryLine)
+{
+    const QString longLine = QString("GL version  ") + QString(400, 'x') + " end";
+    QStringList lines{longLine};
+    for (int i = 0; i < 150; ++i)
+        lines << QString("line %1").arg(i);
+    AboutBox box("Corvane", lines.join('\n'), window.get());
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    EXPECT_TRUE(box.screen()->availableGeometry().contains(box.frameGeometry()));
+
+    QPlainTextEdit *view = box.textView();
+    ASSERT_GT(view->horizontalScrollBar()->maximum(), 0);
+    ASSERT_GT(view->verticalScrollBar()->maximum(), 0);
+    QTextCursor end(view->document()->begin());
+    end.movePosition(QTextCursor::EndOfBlock);
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    EXPECT_TRUE(view->viewport()->rect().contains(view->cursorRect(end))) << "the long line's end stays out of reach";
 }
 
 TEST_F(AboutAndDrop, APaneWithoutContextIsReportedNotCrashedOn)
@@ -152,12 +210,17 @@ TEST_F(AboutAndDrop, DroppingSomethingElseChangesNothing)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("just some words, not an image\n");
     text.close();
+    const std::size_t boxesBefore = watcher->seen().size();
     drop({QUrl::fromLocalFile(text.fileName())});
+    // A file that does not open says why; a drop refused at the door says nothing.
+    ASSERT_EQ(watcher->seen().size(), boxesBefore + 1);
+    EXPECT_EQ(watcher->seen().back().icon, QMessageBox::Warning);
+    EXPECT_TRUE(watcher->seen().back().text.endsWith("It is not an image this program can decode."));
     drop({QUrl("https://example.invalid/picture.png")});
+    EXPECT_EQ(watcher->seen().size(), boxesBefore + 1);
     EXPECT_EQ(window->viewer()->texture(), texture);
     EXPECT_EQ(window->viewer()->zoom(), zoom);
     EXPECT_EQ(window->viewer()->panX(), panX);
-    EXPECT_TRUE(watcher->seen().size() <= (testDisplayDepth() == 24 ? 1u : 0u));  // silently
 }
 
 TEST_F(AboutAndDrop, NonLocalUrlsAreRefusedAtDragEnter)

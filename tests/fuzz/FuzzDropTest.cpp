@@ -163,9 +163,18 @@ TEST_F(FuzzDrop, RefusedFilesChangeNothingAndDecodedOnesAreShownAtFit)
         const std::string infoBefore = currentImageInfoText();
         ASSERT_FALSE(leftBefore.empty());
         const unsigned imagesBefore = viewer()->imagesTaken();
+        const std::size_t boxesBefore = watcher->seen().size();
         drop(expected.file->path);
         // A picture of the last one's size keeps the texture object.
         const bool shown = viewer()->imagesTaken() != imagesBefore;
+
+        // A file that is not shown is explained once; a shown one silently.
+        ASSERT_EQ(watcher->seen().size() - boxesBefore, shown ? 0u : 1u) << name;
+        if (!shown) {
+            const ModalBoxWatcher::Seen &box = watcher->seen().back();
+            EXPECT_EQ(box.icon, QMessageBox::Warning) << name;
+            EXPECT_TRUE(box.text.startsWith("Could not open \u201c" + expected.file->path + "\u201d.\n\n")) << name;
+        }
 
         // Whatever happened, image 0 describes what the panes show: its
         // size is the quad's.
@@ -191,7 +200,6 @@ TEST_F(FuzzDrop, RefusedFilesChangeNothingAndDecodedOnesAreShownAtFit)
         }
     }
     EXPECT_LE(changedTheirMind, static_cast<int>(sample.size()) / 50);
-    EXPECT_TRUE(watcher->seen().empty()) << "a drop must not bring up a message box";
     std::printf("%s", tally.summary("fuzz drop, files dropped onto the main window").c_str());
     std::printf("fuzz drop: %d decoded pictures larger than the texture limit of %d kept the view as it was\n",
                 tooLarge, maxSize);

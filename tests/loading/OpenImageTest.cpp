@@ -1,7 +1,11 @@
 // "Open Image..." through the real dialog: what it offers, what a bad choice
-// leaves behind, names beyond Latin-1 and the wait cursor.
+// leaves behind and how the user is told why, names beyond Latin-1 and the
+// wait cursor.
+#include "BmpHeaderOnly.h"
 #include "DecoderCases.h"
+#include "DecoderKiller.h"
 #include "LoadingWindow.h"
+#include "ScopedEnv.h"
 #include "TestFiles.h"
 
 #include "ImageInfo.h"
@@ -14,7 +18,11 @@
 
 #include <IL/il.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -46,13 +54,26 @@ struct ViewerState {
     int image0Width = 0;
 };
 
+// A file that does not open, and what the warning must give as the reason
+// (nothing for a cancelled dialog, which stays silent).
 struct BadChoice {
     const char *what;
     Answer answer;
     std::function<QString()> make;
+    QString reason;
+    // A decoder limit set for this file only.
+    const char *limitName = nullptr;
+    const char *limitValue = nullptr;
+    bool crashDecoder = false;
 };
 
-TEST_F(OpenImage, BadChoicesLeaveThePictureZoomAndPanAsTheyWere)
+const QString kNotDecodable = "It is not an image this program can decode.";
+const QString kDoesNotExist = "The file cannot be read: it does not exist.";
+
+// A sysctl file that only takes writes: not even root may read it.
+const char *const kWriteOnlyFile = "/proc/sys/vm/compact_memory";
+
+TEST_F(OpenImage, BadChoicesSayWhyAndLeaveThePictureZoomAndPanAsTheyWere)
 {
     const Quadrants colours;
     const QImage noisy = noisyRgb(96, 64, 7);
@@ -65,24 +86,52 @@ TEST_F(OpenImage, BadChoicesLeaveThePictureZoomAndPanAsTheyWere)
     ASSERT_TRUE(saveWithDevil(psd, IL_PSD, noisy));
     ASSERT_TRUE(saveWithDevil(hdr, IL_HDR, noisy));
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
+    // A pipe nobody writes to: the decoder waits on it until it is stopped.
+    const QString silentPipe = dir.filePath("pipe.png");
+    ASSERT_EQ(mkfifo(QFile::encodeName(silentPipe).constData(), 0600), 0);
+    ASSERT_EQ(access(kWriteOnlyFile, F_OK), 0) << kWriteOnlyFile;
+    const int maxSide = viewer()->maxTextureSize();
+    ASSERT_GT(maxSide, 0);
 
     const BadChoice cases[] = {
-        {"cancelled dialog", Answer::Cancel, [] { return QString(); }},
-        {"missing file", Answer::ChooseUnchecked, [&] { return dir.filePath("missing.png"); }},
-        {"directory", Answer::ChooseUnchecked, [&] { return dir.filePath("folder.png"); }},
-        {"text file named .png", Answer::Choose, [&] { return write("notes.png", "not an image at all\n"); }},
-        {"empty file", Answer::Choose, [&] { return write("empty.png", QByteArray()); }},
-        {"truncated PNG", Answer::Choose, [&] { return truncatedCopy(png, 0.5); }},
-        {"truncated BMP", Answer::Choose, [&] { return truncatedCopy(bmp, 0.5); }},
-        {"truncated TGA", Answer::Choose, [&] { return truncatedCopy(tga, 0.5); }},
-        {"truncated PSD", Answer::Choose, [&] { return truncatedCopy(psd, 0.5); }},
-        {"truncated HDR", Answer::Choose, [&] { return truncatedCopy(hdr, 0.5); }},
+        {"cancelled dialog", Answer::Cancel, [] { return QString(); }, QString()},
+        {"missing file", Answer::ChooseUnchecked, [&] { return dir.filePath("missing.png"); }, kDoesNotExist},
+        {"directory", Answer::ChooseUnchecked, [&] { return dir.filePath("folder.png"); },
+         "The file cannot be read: it is a folder."},
+        {"no read permission", Answer::ChooseUnchecked, [] { return QString(kWriteOnlyFile); },
+         "The file cannot be read: permission denied."},
+        {"text file named .png", Answer::Choose, [&] { return write("notes.png", "not an image at all\n"); },
+         kNotDecodable},
+        {"empty file", Answer::Choose, [&] { return write("empty.png", QByteArray()); }, kNotDecodable},
+        {"truncated PNG", Answer::Choose, [&] { return truncatedCopy(png, 0.5); }, kNotDecodable},
+        {"truncated BMP", Answer::Choose, [&] { return truncatedCopy(bmp, 0.5); }, kNotDecodable},
+        {"truncated TGA", Answer::Choose, [&] { return truncatedCopy(tga, 0.5); }, kNotDecodable},
+        {"truncated PSD", Answer::Choose, [&] { return truncatedCopy(psd, 0.5); }, kNotDecodable},
+        {"truncated HDR", Answer::Choose, [&] { return truncatedCopy(hdr, 0.5); }, kNotDecodable},
         {"truncated float TIFF", Answer::Choose,
-         [&] { return truncatedCopy(write("float.tif", floatTiffFile(dir.path())), 0.5); }},
+         [&] { return truncatedCopy(write("float.tif", floatTiffFile(dir.path())), 0.5); }, kNotDecodable},
         {"truncated OpenEXR", Answer::Choose,
-         [&] { return truncatedCopy(write("half.exr", halfExrFile(dir.path())), 0.5); }},
+         [&] { return truncatedCopy(write("half.exr", halfExrFile(dir.path())), 0.5); }, kNotDecodable},
         {"OpenEXR signature and nothing else", Answer::Choose,
-         [&] { return write("signature.exr", QByteArray("\x76\x2f\x31\x01", 4)); }},
+         [&] { return write("signature.exr", QByteArray("\x76\x2f\x31\x01", 4)); }, kNotDecodable},
+        {"decoder crashed", Answer::ChooseUnchecked, [&] { return silentPipe; },
+         "The file is damaged: the decoder crashed on it.", nullptr, nullptr, true},
+        {"decoder ran out of time", Answer::ChooseUnchecked, [&] { return silentPipe; },
+         "Decoding took longer than the limit of 1 seconds (CORVANE_DECODE_TIME_LIMIT) and was stopped.",
+         "CORVANE_DECODE_TIME_LIMIT", "1"},
+        {"decoder ran out of memory", Answer::Choose, [&] { return write("huge.bmp", bmpHeaderOnly(12000, 12000)); },
+         "Decoding needed more memory than the limit of 256 MiB (CORVANE_DECODE_MEMORY_LIMIT).",
+         "CORVANE_DECODE_MEMORY_LIMIT", "256"},
+        {"wider than the driver takes", Answer::Choose,
+         [&] {
+             QImage wide(maxSide + 1, 1, QImage::Format_RGB888);
+             wide.fill(Qt::red);
+             return save(wide, "wide.png");
+         },
+         QString("The picture is too large for this graphics driver: it is %1 x 1 pixels, and the driver "
+                 "takes at most %2 x %2.")
+             .arg(maxSide + 1)
+             .arg(maxSide)},
     };
 
     ASSERT_NO_FATAL_FAILURE(openThroughDialog(Answer::Choose, save(quadrantImage(colours, 10), "good.png")));
@@ -109,12 +158,34 @@ TEST_F(OpenImage, BadChoicesLeaveThePictureZoomAndPanAsTheyWere)
         return state;
     };
     const ViewerState before = capture();
-    const std::size_t boxes = boxesSinceStart();
 
     for (const BadChoice &c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_NO_FATAL_FAILURE(openThroughDialog(c.answer, c.make()));
+        const QString path = c.make();
+        std::optional<ScopedEnv> limit;
+        if (c.limitName)
+            limit.emplace(c.limitName, c.limitValue);
+        std::optional<DecoderKiller> killer;
+        if (c.crashDecoder)
+            killer.emplace();
+        const std::size_t boxesBefore = boxesSinceStart();
+        ASSERT_NO_FATAL_FAILURE(openThroughDialog(c.answer, path));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        if (killer) {
+            EXPECT_GT(killer->killed(), 0);
+        }
+        if (c.reason.isEmpty()) {
+            EXPECT_EQ(boxesSinceStart(), boxesBefore) << "a cancelled dialog stays silent";
+        } else {
+            // One warning, answered by the watcher, that names the file and the reason.
+            ASSERT_EQ(boxesSinceStart(), boxesBefore + 1);
+            const ModalBoxWatcher::Seen &box = watcher->seen().back();
+            EXPECT_EQ(box.title, "Corvane");
+            EXPECT_EQ(box.icon, QMessageBox::Warning);
+            EXPECT_EQ(box.buttons, QMessageBox::Ok);
+            EXPECT_TRUE(box.parentVisible);
+            EXPECT_EQ(box.text, QString("Could not open \u201c%1\u201d.\n\n%2").arg(path, c.reason));
+        }
         const ViewerState after = capture();
         EXPECT_TRUE(after.left == before.left);
         EXPECT_TRUE(after.right == before.right);
@@ -126,7 +197,6 @@ TEST_F(OpenImage, BadChoicesLeaveThePictureZoomAndPanAsTheyWere)
         EXPECT_EQ(after.quadTop, before.quadTop);
         EXPECT_EQ(after.information, before.information);
         EXPECT_EQ(after.image0Width, before.image0Width);
-        EXPECT_EQ(boxesSinceStart(), boxes) << "a failed open must stay silent";
     }
 
     // Uncut, the same files open: it was the cut that made them fail.

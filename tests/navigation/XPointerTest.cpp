@@ -3,9 +3,17 @@
 // over them to the toolkit's window underneath, and on to the main window.
 #include "NavigationRig.h"
 
+#include "AboutBox.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
 
 namespace {
 
@@ -35,6 +43,47 @@ protected:
     static QStringList moveTo(QPoint global)
     {
         return {"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())};
+    }
+
+    static QStringList clickAt(QPoint global) { return moveTo(global) << "click" << "1"; }
+
+    // Chooses a menu command with the pointer, as a user does: a click on
+    // the menu's title, then one on the command.
+    void chooseFromMenu(const char *menuName, const char *actionName)
+    {
+        auto *menu = window->findChild<QMenu *>(menuName);
+        QAction *command = action(actionName);
+        ASSERT_TRUE(menu && command);
+        QMenuBar *bar = window->menuBar();
+        ASSERT_NO_FATAL_FAILURE(xdotool(clickAt(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).center()))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000)) << menuName << " did not open";
+        // The click is sent without waiting for it: a command that opens a
+        // modal box runs that box's loop inside the click's delivery.
+        clickWithoutWaiting(menu->mapToGlobal(menu->actionGeometry(command).center()));
+    }
+
+    // Clicks while the event loop goes on, and returns at once.
+    void clickWithoutWaiting(QPoint global)
+    {
+        auto *process = new QProcess(window.get());
+        process->start("xdotool", clickAt(global));
+    }
+
+    // One press over the left pane, one move of 60 pixels down, one release:
+    // it must pan both panes by 60 window pixels.
+    void expectOneDragToPan()
+    {
+        const float zoom = viewer()->zoom();
+        const float panY = viewer()->panY();
+        const QPoint from = left->mapToGlobal(QPoint(left->width() / 2, 100));
+        QStringList script = moveTo(from);
+        script << "mousedown" << "1";
+        script << moveTo(from + QPoint(0, 60));
+        script << "mouseup" << "1";
+        ASSERT_NO_FATAL_FAILURE(xdotool(script));
+        const float expected = panY - 60 / zoom;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(viewer()->panY() - expected) < 1e-3f; }, 5000))
+            << "the drag panned by " << (panY - viewer()->panY()) * zoom << " pixels, not 60";
     }
 };
 
@@ -94,6 +143,53 @@ TEST_F(XPointer, WheelOverAPaneZooms)
     EXPECT_TRUE(QTest::qWaitFor([&] { return viewer()->zoom() < fit + 2 / 30.0f - 1e-5f; }, 5000));
     QTest::qWait(100);
     EXPECT_NEAR(viewer()->zoom(), fit + 1 / 30.0f, 1e-5);
+}
+
+// After a menu command chosen with the pointer, the first drag pans like
+// every other.
+TEST_F(XPointer, FirstDragAfterAMenuChoicePans)
+{
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu("menuView", "actionTest_Image"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->findChild<QMenu *>("menuView")->isVisible(); }, 5000));
+    QTest::qWait(100);
+    expectOneDragToPan();
+    expectOneDragToPan();
+}
+
+TEST_F(XPointer, FirstDragAfterTheAboutBoxPans)
+{
+    // The box is closed with the pointer too, from inside its own loop.
+    bool closed = false;
+    QTimer closer;
+    closer.setInterval(50);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto *box = dynamic_cast<AboutBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || closed)
+            return;
+        closed = true;
+        QPushButton *ok = box->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        clickWithoutWaiting(ok->mapToGlobal(ok->rect().center()));
+    });
+    closer.start();
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu("menuHelp", "actionAbout"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed && !QApplication::activeModalWidget(); }, 10000))
+        << "the About box did not come up and go";
+    QTest::qWait(100);
+    expectOneDragToPan();
+}
+
+TEST_F(XPointer, FirstDragAfterTheScaleDialogIsClosedPans)
+{
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu("menuView", "actionScaleImage"));
+    auto *close = window->findChild<QPushButton *>("CloseScaleDlgBtn");
+    ASSERT_TRUE(close);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return close->isVisible(); }, 5000));
+    QTest::qWait(100);
+    // Its button closes the dialog as soon as it goes down, before it comes up.
+    ASSERT_NO_FATAL_FAILURE(xdotool(clickAt(close->mapToGlobal(close->rect().center()))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !close->isVisible(); }, 5000));
+    QTest::qWait(100);
+    expectOneDragToPan();
 }
 
 } // namespace
