@@ -11,6 +11,7 @@
 
 #include <IL/il.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +45,8 @@ const char *const kWriteOnlyFile = "/proc/sys/vm/compact_memory";
 TEST_F(IsolatedDecode, RealDecoderFailuresLeaveImage0AsItWas)
 {
     ASSERT_EQ(access(kWriteOnlyFile, F_OK), 0) << kWriteOnlyFile;
+    const QString pipe = dir.filePath("pipe.png");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const struct {
         const char *what;
         QString path;
@@ -54,6 +57,7 @@ TEST_F(IsolatedDecode, RealDecoderFailuresLeaveImage0AsItWas)
         {"missing file", dir.filePath("missing.png"), DecodeOutcome::Unreadable},
         {"directory", dir.path(), DecodeOutcome::Unreadable},
         {"no read permission", kWriteOnlyFile, DecodeOutcome::Unreadable},
+        {"pipe", pipe, DecodeOutcome::Unreadable},
         {"empty name", QString(), DecodeOutcome::Unreadable},
         {"name with a NUL", dir.filePath("red.png") + QChar(0) + "x", DecodeOutcome::Unreadable},
     };
@@ -68,6 +72,7 @@ TEST_F(IsolatedDecode, RealDecoderFailuresLeaveImage0AsItWas)
 TEST_F(IsolatedDecode, UnreadableFilesAreExplainedInPlainWords)
 {
     const QString file = writeFile("plain.png", "x");
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("pipe.png")).constData(), 0600), 0);
     const struct {
         const char *what;
         QString path;
@@ -76,6 +81,7 @@ TEST_F(IsolatedDecode, UnreadableFilesAreExplainedInPlainWords)
         {"missing file", dir.filePath("missing.png"), "it does not exist"},
         {"below a file", file + "/inside.png", "it does not exist"},
         {"directory", dir.path(), "it is a folder"},
+        {"pipe", dir.filePath("pipe.png"), "it is not a regular file"},
         {"no read permission", kWriteOnlyFile, "permission denied"},
         {"readable after all", file, "it could not be opened"},
     };

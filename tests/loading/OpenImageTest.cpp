@@ -3,7 +3,7 @@
 // wait cursor.
 #include "BmpHeaderOnly.h"
 #include "DecoderCases.h"
-#include "DecoderKiller.h"
+#include "DecoderSaboteur.h"
 #include "LoadingWindow.h"
 #include "ScopedEnv.h"
 #include "TestFiles.h"
@@ -18,6 +18,7 @@
 
 #include <IL/il.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,7 +65,8 @@ struct BadChoice {
     // A decoder limit set for this file only.
     const char *limitName = nullptr;
     const char *limitValue = nullptr;
-    bool crashDecoder = false;
+    // A signal for the decoder as soon as it starts (0: none).
+    int sabotage = 0;
 };
 
 const QString kNotDecodable = "It is not an image this program can decode.";
@@ -86,9 +88,10 @@ TEST_F(OpenImage, BadChoicesSayWhyAndLeaveThePictureZoomAndPanAsTheyWere)
     ASSERT_TRUE(saveWithDevil(psd, IL_PSD, noisy));
     ASSERT_TRUE(saveWithDevil(hdr, IL_HDR, noisy));
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
-    // A pipe nobody writes to: the decoder waits on it until it is stopped.
-    const QString silentPipe = dir.filePath("pipe.png");
-    ASSERT_EQ(mkfifo(QFile::encodeName(silentPipe).constData(), 0600), 0);
+    // Large enough that its decoder is still at work when the saboteur finds it.
+    const QString large = save(noisyRgb(2000, 1500, 3), "large.png");
+    const QString pipe = dir.filePath("pipe.png");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     ASSERT_EQ(access(kWriteOnlyFile, F_OK), 0) << kWriteOnlyFile;
     const int maxSide = viewer()->maxTextureSize();
     ASSERT_GT(maxSide, 0);
@@ -114,11 +117,13 @@ TEST_F(OpenImage, BadChoicesSayWhyAndLeaveThePictureZoomAndPanAsTheyWere)
          [&] { return truncatedCopy(write("half.exr", halfExrFile(dir.path())), 0.5); }, kNotDecodable},
         {"OpenEXR signature and nothing else", Answer::Choose,
          [&] { return write("signature.exr", QByteArray("\x76\x2f\x31\x01", 4)); }, kNotDecodable},
-        {"decoder crashed", Answer::ChooseUnchecked, [&] { return silentPipe; },
-         "The file is damaged: the decoder crashed on it.", nullptr, nullptr, true},
-        {"decoder ran out of time", Answer::ChooseUnchecked, [&] { return silentPipe; },
+        {"a pipe", Answer::ChooseUnchecked, [&] { return pipe; }, "The file cannot be read: it is not a regular file."},
+        {"decoder crashed", Answer::Choose, [&] { return large; }, "The file is damaged: the decoder crashed on it.",
+         nullptr, nullptr, SIGSEGV},
+        // Stopped, it uses no time of its own: the viewer's clock stops it.
+        {"decoder ran out of time", Answer::Choose, [&] { return large; },
          "Decoding took longer than the limit of 1 seconds (CORVANE_DECODE_TIME_LIMIT) and was stopped.",
-         "CORVANE_DECODE_TIME_LIMIT", "1"},
+         "CORVANE_DECODE_TIME_LIMIT", "1", SIGSTOP},
         {"decoder ran out of memory", Answer::Choose, [&] { return write("huge.bmp", bmpHeaderOnly(12000, 12000)); },
          "Decoding needed more memory than the limit of 256 MiB (CORVANE_DECODE_MEMORY_LIMIT).",
          "CORVANE_DECODE_MEMORY_LIMIT", "256"},
@@ -165,14 +170,14 @@ TEST_F(OpenImage, BadChoicesSayWhyAndLeaveThePictureZoomAndPanAsTheyWere)
         std::optional<ScopedEnv> limit;
         if (c.limitName)
             limit.emplace(c.limitName, c.limitValue);
-        std::optional<DecoderKiller> killer;
-        if (c.crashDecoder)
-            killer.emplace();
+        std::optional<DecoderSaboteur> saboteur;
+        if (c.sabotage)
+            saboteur.emplace(c.sabotage);
         const std::size_t boxesBefore = boxesSinceStart();
         ASSERT_NO_FATAL_FAILURE(openThroughDialog(c.answer, path));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        if (killer) {
-            EXPECT_GT(killer->killed(), 0);
+        if (saboteur) {
+            EXPECT_GT(saboteur->caught(), 0);
         }
         if (c.reason.isEmpty()) {
             EXPECT_EQ(boxesSinceStart(), boxesBefore) << "a cancelled dialog stays silent";
@@ -184,7 +189,8 @@ TEST_F(OpenImage, BadChoicesSayWhyAndLeaveThePictureZoomAndPanAsTheyWere)
             EXPECT_EQ(box.icon, QMessageBox::Warning);
             EXPECT_EQ(box.buttons, QMessageBox::Ok);
             EXPECT_TRUE(box.parentVisible);
-            EXPECT_EQ(box.text, QString("Could not open \u201c%1\u201d.\n\n%2").arg(path, c.reason));
+            EXPECT_EQ(box.text.toStdString(),
+                      QString("Could not open \u201c%1\u201d.\n\n%2").arg(path, c.reason).toStdString());
         }
         const ViewerState after = capture();
         EXPECT_TRUE(after.left == before.left);
