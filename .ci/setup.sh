@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need (Debian 12) and builds into
-# ./build: everything, or only the targets named as arguments. Safe to run
-# again: it installs only what is missing.
+# Installs what the build, the tests and the package need (Debian 12) and
+# builds into ./build: everything, or only the targets named as arguments.
+# Safe to run again: it installs only what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +14,7 @@ packages=(
   xvfb xauth x11-utils x11-apps xdotool imagemagick locales
   qt6-base-private-dev qt6-wayland libwayland-dev libegl-dev libegl1-mesa-dev
   weston wayland-utils
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do
