@@ -32,9 +32,10 @@ QString reason(const OpenFailure &failure)
     case DecodeOutcome::Crashed:
         return QStringLiteral("The file is damaged: the decoder crashed on it.");
     case DecodeOutcome::TimedOut:
-        return QStringLiteral("Decoding took longer than the limit of %1 seconds "
+        return QStringLiteral("Decoding took longer than the limit of %1 %2 "
                               "(CORVANE_DECODE_TIME_LIMIT) and was stopped.")
-            .arg(failure.limits.timeSeconds);
+            .arg(failure.limits.timeSeconds)
+            .arg(failure.limits.timeSeconds == 1 ? QStringLiteral("second") : QStringLiteral("seconds"));
     case DecodeOutcome::OutOfMemory:
         if (failure.limits.memoryMiB == 0)
             return QStringLiteral("Decoding needed more memory than there is.");

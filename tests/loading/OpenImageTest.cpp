@@ -122,7 +122,7 @@ TEST_F(OpenImage, BadChoicesSayWhyAndLeaveThePictureZoomAndPanAsTheyWere)
          nullptr, nullptr, SIGSEGV},
         // Stopped, it uses no time of its own: the viewer's clock stops it.
         {"decoder ran out of time", Answer::Choose, [&] { return large; },
-         "Decoding took longer than the limit of 1 seconds (CORVANE_DECODE_TIME_LIMIT) and was stopped.",
+         "Decoding took longer than the limit of 1 second (CORVANE_DECODE_TIME_LIMIT) and was stopped.",
          "CORVANE_DECODE_TIME_LIMIT", "1", SIGSTOP},
         {"decoder ran out of memory", Answer::Choose, [&] { return write("huge.bmp", bmpHeaderOnly(12000, 12000)); },
          "Decoding needed more memory than the limit of 256 MiB (CORVANE_DECODE_MEMORY_LIMIT).",
