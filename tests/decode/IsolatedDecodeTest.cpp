@@ -1,7 +1,7 @@
 // The viewer's side of decoding in a separate process: whatever the decoder
 // does, image 0 changes only for a sound result.
-#include "BmpHeaderOnly.h"
 #include "DecodeFixture.h"
+#include "RadianceHeaderOnly.h"
 #include "UnreadableReason.h"
 
 #include <QElapsedTimer>
@@ -135,9 +135,9 @@ TEST_F(IsolatedDecode, DecodersThatRunTooLongAreStopped)
 
 TEST_F(IsolatedDecode, MemoryLimitStopsARunawayAllocation)
 {
-    // 12000 x 12000 pixels: over 400 MiB, asked for before the decoder finds
-    // the data missing.
-    const QString file = writeFile("huge.bmp", bmpHeaderOnly(12000, 12000));
+    // 8000 x 8000 float pixels: over 700 MiB, asked for before the decoder
+    // finds the data missing.
+    const QString file = writeFile("huge.hdr", radianceHeaderOnly(8000, 8000));
     ScopedEnv limit("CORVANE_DECODE_MEMORY_LIMIT", "256");
     PixelUpload upload;
     EXPECT_EQ(loadImageFileIsolated(binary("corvane-decode"), file, upload), DecodeOutcome::OutOfMemory);

@@ -1,7 +1,7 @@
 // "Open Image..." through the real dialog: what it offers, what a bad choice
 // leaves behind and how the user is told why, names beyond Latin-1 and the
 // wait cursor.
-#include "BmpHeaderOnly.h"
+#include "RadianceHeaderOnly.h"
 #include "DecoderCases.h"
 #include "DecoderSaboteur.h"
 #include "LoadingWindow.h"
@@ -124,7 +124,8 @@ TEST_F(OpenImage, BadChoicesSayWhyAndLeaveThePictureZoomAndPanAsTheyWere)
         {"decoder ran out of time", Answer::Choose, [&] { return large; },
          "Decoding took longer than the limit of 1 second (CORVANE_DECODE_TIME_LIMIT) and was stopped.",
          "CORVANE_DECODE_TIME_LIMIT", "1", SIGSTOP},
-        {"decoder ran out of memory", Answer::Choose, [&] { return write("huge.bmp", bmpHeaderOnly(12000, 12000)); },
+        {"decoder ran out of memory", Answer::Choose,
+         [&] { return write("huge.hdr", radianceHeaderOnly(8000, 8000)); },
          "Decoding needed more memory than the limit of 256 MiB (CORVANE_DECODE_MEMORY_LIMIT).",
          "CORVANE_DECODE_MEMORY_LIMIT", "256"},
         {"wider than the driver takes", Answer::Choose,
