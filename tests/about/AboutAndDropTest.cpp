@@ -126,13 +126,18 @@ void expectEveryLineWhole(AboutBox &box)
     EXPECT_GT(lines, 10);
     // Fixed-width, so that the panes' columns line up.
     EXPECT_TRUE(QFontInfo(view->font()).fixedPitch());
-    EXPECT_TRUE(box.screen()->geometry().contains(box.frameGeometry()));
+}
+
+// Sizes only: a Wayland client never learns where its windows stand.
+bool fitsWithin(QSize room, QSize box)
+{
+    return box.width() <= room.width() && box.height() <= room.height();
 }
 
 TEST_F(AboutAndDrop, AboutActionShowsEveryLineWhole)
 {
-    // The panes' text at its widest: llvmpipe's renderer and version strings.
-    ASSERT_EQ(window->screen()->geometry().size(), QSize(1280, 1024));
+    // The panes' text at its widest: llvmpipe's renderer and version strings,
+    // which must fit whole on a screen of 1280 x 1024.
     bool looked = false;
     QTimer poll;
     poll.setInterval(20);
@@ -144,6 +149,9 @@ TEST_F(AboutAndDrop, AboutActionShowsEveryLineWhole)
         EXPECT_EQ(box->windowTitle(), "Corvane");
         EXPECT_EQ(box->text(), window->aboutText());
         expectEveryLineWhole(*box);
+        EXPECT_TRUE(fitsWithin(QSize(1280, 1024), box->frameGeometry().size()))
+            << box->frameGeometry().width() << " x " << box->frameGeometry().height();
+        EXPECT_TRUE(fitsWithin(box->screen()->availableGeometry().size(), box->frameGeometry().size()));
         box->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
     poll.start();
@@ -160,7 +168,9 @@ TEST_F(AboutAndDrop, AboutBoxTooLargeForTheScreenScrollsToEveryLine)
     AboutBox box("Corvane", lines.join('\n'), window.get());
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    EXPECT_TRUE(box.screen()->availableGeometry().contains(box.frameGeometry()));
+    EXPECT_TRUE(fitsWithin(box.screen()->availableGeometry().size(), box.frameGeometry().size()))
+        << box.frameGeometry().width() << " x " << box.frameGeometry().height() << " on "
+        << box.screen()->availableGeometry().width() << " x " << box.screen()->availableGeometry().height();
 
     QPlainTextEdit *view = box.textView();
     ASSERT_GT(view->horizontalScrollBar()->maximum(), 0);
