@@ -34,6 +34,9 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
     nLastX = 0;
     nLastY = 0;
     initImageLibrary();
+    // Until a file is opened, the box describes what the image library
+    // holds right after start-up.
+    strImageInfo = currentImageInfoText();
     ui.setupUi(this);
     pScaleDlg = new zpvViewerScaleDlg(this);
     pPointer = new DevicePointer(this);
@@ -59,6 +62,9 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
     connect(ui.actionScaleImage, SIGNAL(triggered()), this, SLOT(showScaleDlg()));
     connect(ui.actionAbout, SIGNAL(triggered()), this, SLOT(showAbout()));
     setAcceptDrops(true);
+
+    pDecoder = std::make_unique<WarmDecoder>(decoderProgramPath());
+    pDecoder->prepare();
 }
 
 // The panes are destroyed after this body, and they never draw while being
@@ -91,13 +97,10 @@ void zpvViewerWin::openImage(const QString &fileName)
         return;
     bDecoding = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    PixelUpload upload;
+    DecodedImage image;
     OpenFailure failure;
-    failure.outcome = loadImageFileIsolated(
-        decoderProgramPath(), fileName, upload,
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10); },
-        // A picture the driver cannot hold must not become DevIL's current
-        // image either, or "Image Information..." would describe it.
+    failure.outcome = pDecoder->decode(
+        fileName, image, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10); },
         [this, &failure](const ImageShape &shape) {
             failure.picture = shape;
             return pViewer->canHold(shape.width, shape.height, shape.format, shape.type);
@@ -105,11 +108,18 @@ void zpvViewerWin::openImage(const QString &fileName)
     QApplication::restoreOverrideCursor();
     bDecoding = false;
     if (failure.outcome != DecodeOutcome::Loaded) {
+        pDecoder->prepare();
         showOpenFailure(fileName, failure);
         return;
     }
+    const PixelUpload &upload = image.upload();
     pViewer->setImage(upload.width, upload.height, upload.pixels, upload.format, upload.type);
+    strImageInfo = imageInfoText(static_cast<int>(image.shownFormat()), static_cast<int>(image.shownType()));
+    // The texture has its own copy: the decoder's pages go before drawing.
+    image = DecodedImage();
     renderBothPanes();
+    // The next file's decoder gets ready while the user looks at this one.
+    pDecoder->prepare();
 }
 
 void zpvViewerWin::showOpenFailure(const QString &fileName, OpenFailure failure)
@@ -127,8 +137,7 @@ void zpvViewerWin::showOpenFailure(const QString &fileName, OpenFailure failure)
 
 void zpvViewerWin::showImageInfo()
 {
-    const std::string text = currentImageInfoText();
-    QMessageBox::information(this, kMessageTitle, QString::fromStdString(text), QMessageBox::Ok,
+    QMessageBox::information(this, kMessageTitle, QString::fromStdString(strImageInfo), QMessageBox::Ok,
                              QMessageBox::NoButton);
 }
 

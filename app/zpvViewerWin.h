@@ -5,7 +5,11 @@
 
 #include <QMainWindow>
 
+#include <memory>
+#include <string>
+
 class DevicePointer;
+class WarmDecoder;
 class zpvViewer;
 class zpvViewerScaleDlg;
 
@@ -23,6 +27,8 @@ public:
     QString aboutText() const;
     // Opens a file the way "Open Image..." does, and says why if it cannot.
     void openImage(const QString &fileName);
+    // The text "Image Information..." shows for the last file opened.
+    const std::string &imageInformation() const { return strImageInfo; }
 
 public slots:
     void openFileDialogue();
@@ -50,6 +56,8 @@ private:
     zpvViewerScaleDlg *pScaleDlg = nullptr;
     zpvViewer *pViewer = nullptr;
     DevicePointer *pPointer = nullptr;
+    std::unique_ptr<WarmDecoder> pDecoder;
+    std::string strImageInfo;
     // Where the last left press, release or handled move was, in device
     // pixels of the screen: the picture moves in device pixels, so in those
     // it follows the pointer exactly.

@@ -1,36 +1,43 @@
-// What opening a large file costs, step by step, and what decoding in a
-// separate process adds to decoding in the viewer's own.
+// What opening a file costs against what it cannot cost less than.
 //
-// Part 1 opens each file in a fresh process of its own (this program run
-// again with --open-isolated or --open-in-process), so that the peak
-// resident sizes it reports belong to that file alone: decode, conversion,
-// upload (setImage) and the first frame of both panes, with the peak of this
-// process and of its children (the decoder) after each step.
-// Part 2 times both decoding routes over several runs and prints the ratio
-// of their medians.
+// For each file the floor is measured in process: DevIL decoding it, the
+// upload of the same picture as RGBA half floats into a texture that already
+// has its size, and one frame of both panes. Beside it runs the real path,
+// a file dropped onto the main window (openImage: the decoder process
+// started ahead of need, hand-over, upload, both panes): the first open in a
+// fresh process, then later opens with the user's pause between them, for
+// which the next decoder has had time to get ready. Memory: the viewer's
+// resident size with the window shown and after the first frame, its peak
+// during the open, and the decoder's peak.
 //
-// Runs on a real X server (.ci/run-bench.sh starts one); prints everything,
-// asserts nothing.
+// Each file is measured in a fresh process of its own (this program run again
+// with --measure), so that resident sizes and peaks belong to that file
+// alone. Runs on a real X server (.ci/run-bench.sh starts one); prints
+// everything, asserts nothing, and ends with the goal table.
 #include "ImageLoader.h"
-#include "IsolatedDecode.h"
 #include "ModalBoxWatcher.h"
+#include "RgbaHalf.h"
 #include "WholeFile.h"
 #include "zpvGLWidget.h"
 #include "zpvViewer.h"
 #include "zpvViewerWin.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <IL/il.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -44,8 +51,6 @@ namespace {
 
 constexpr int kLargeSide = 4096;
 constexpr int kSmallSide = 512;
-constexpr int kLargeRuns = 5;
-constexpr int kSmallRuns = 21;
 
 // A fast, repeatable noise source: the files are the same on every run.
 class Noise {
@@ -127,6 +132,11 @@ QImage palettePicture(int side)
     return image;
 }
 
+constexpr int kLargeRuns = 5;
+constexpr int kSmallRuns = 15;
+// Between two opens, as a user takes at least: the next decoder gets ready.
+constexpr int kPauseMs = 400;
+
 double peakSelfMiB()
 {
     rusage usage{};
@@ -134,19 +144,23 @@ double peakSelfMiB()
     return usage.ru_maxrss / 1024.0;
 }
 
-double childrenCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
 double peakChildrenMiB()
 {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+double residentMiB()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1048576.0);
 }
 
 double millisecondsOf(const std::function<void()> &step)
@@ -157,150 +171,180 @@ double millisecondsOf(const std::function<void()> &step)
     return clock.nsecsElapsed() / 1e6;
 }
 
-QString decoderPath()
+double median(std::vector<double> values)
 {
-    return QCoreApplication::applicationDirPath() + "/corvane-decode";
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-const char *formatName(unsigned format)
+void pause(int ms)
 {
-    switch (format) {
-    case IL_RGB: return "RGB";
-    case IL_RGBA: return "RGBA";
-    case IL_BGR: return "BGR";
-    case IL_BGRA: return "BGRA";
-    case IL_LUMINANCE: return "LUMINANCE";
-    case IL_COLOUR_INDEX: return "COLOUR_INDEX";
-    default: return "other";
-    }
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-const char *typeName(unsigned type)
+// As a drag from a file manager arrives; the window opens the file before
+// the drop event returns.
+void drop(QWidget *window, const QString &path)
 {
-    switch (type) {
-    case IL_UNSIGNED_BYTE: return "UBYTE";
-    case IL_UNSIGNED_SHORT: return "USHORT";
-    case IL_FLOAT: return "FLOAT";
-    default: return "other";
-    }
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    QDropEvent event(QPointF(100, 100), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &event);
 }
 
-void printPeaks(const char *after)
+// The file's pixels as RGBA halves, decoded in process: what the floor's
+// upload sends.
+std::vector<Half> halvesOfFile(const QString &file, int &width, int &height)
 {
-    std::printf("    peak RSS after %-14s self %8.1f MiB   children %8.1f MiB\n", after, peakSelfMiB(),
-                peakChildrenMiB());
+    PixelUpload upload;
+    std::vector<Half> halves;
+    if (!loadImageFile(file, upload))
+        return halves;
+    const RgbaHalfRows rows(upload);
+    width = rows.width();
+    height = rows.height();
+    halves.resize(std::size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        rows.convertRow(y, halves.data() + std::size_t(y) * width * 4);
+    return halves;
 }
 
-// The decoder process's way: decode and any conversion happen in the
-// decoder; this process adopts the result into DevIL's image 0.
-bool decodeIsolated(const QString &file, PixelUpload &upload)
+// DevIL decoding the file in this process, into an image of its own.
+double inProcessDecodeMs(const QString &file)
 {
-    double ms = 0;
-    DecodeOutcome outcome = DecodeOutcome::Unavailable;
-    ms = millisecondsOf([&] {
-        outcome = loadImageFileIsolated(decoderPath(), file, upload, [] {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-        });
-    });
-    if (outcome != DecodeOutcome::Loaded) {
-        std::printf("    isolated decode failed (outcome %d)\n", static_cast<int>(outcome));
-        return false;
-    }
-    std::printf("    decode (decoder process, incl. conversion and hand-over)  %9.1f ms\n", ms);
-    printPeaks("decode");
-    std::printf("    conversion                      done inside the decoder process\n");
-    return true;
-}
-
-// The in-process loader's steps one by one: read the file and decode it into
-// image 0, then the conversion for anything a texture cannot take.
-bool decodeInProcess(const QString &file, PixelUpload &upload)
-{
-    initImageLibrary();
     const QByteArray name = QFile::encodeName(file);
+    const ILuint image = ilGenImage();
+    ilBindImage(image);
     bool decoded = false;
-    const double decodeMs = millisecondsOf([&] {
-        ilBindImage(0);
+    const double ms = millisecondsOf([&] {
         QByteArray bytes;
         decoded = readRegularFile(name, bytes) && decodeImageBytes(name, bytes);
     });
-    if (!decoded) {
-        std::printf("    in-process decode failed\n");
-        return false;
-    }
-    const auto format = static_cast<unsigned>(ilGetInteger(IL_IMAGE_FORMAT));
-    const auto type = static_cast<unsigned>(ilGetInteger(IL_IMAGE_TYPE));
-    std::printf("    decode (in process)                            %9.1f ms   -> %s %s\n", decodeMs,
-                formatName(format), typeName(type));
-    printPeaks("decode");
-    if (isUploadable(format, type)) {
-        std::printf("    conversion                      none: %s %s goes to the texture as it is\n",
-                    formatName(format), typeName(type));
-    } else {
-        bool converted = false;
-        const double convertMs = millisecondsOf([&] { converted = ilConvertImage(IL_RGBA, IL_FLOAT); });
-        std::printf("    conversion to RGBA FLOAT                       %9.1f ms%s\n", convertMs,
-                    converted ? "" : "   (failed)");
-        printPeaks("conversion");
-        if (!converted)
-            return false;
-    }
-    upload = currentImageUpload();
-    return true;
+    ilBindImage(0);
+    ilDeleteImage(image);
+    return decoded ? ms : -1.0;
 }
 
-// One file, the way "Open Image..." takes it, in a fresh main window.
-int openOnce(const QString &file, bool isolated)
+// One file in a fresh main window: the real path first, then the floor.
+// Prints a RESULT line for the table.
+int measure(const QString &file, int runs)
 {
     const ModalBoxWatcher boxWatcher;
     auto window = std::make_unique<zpvViewerWin>();
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         return 1;
-    QTest::qWait(200);
+    pause(kPauseMs);
     auto *left = window->findChild<zpvGLWidget *>("Image10BWidget");
     auto *right = window->findChild<zpvGLWidget *>("Image8BWidget");
-    std::printf("  %s, %s route (panes %dx%d, left %d bits):\n", qPrintable(QFileInfo(file).fileName()),
-                isolated ? "decoder-process" : "in-process", left->width(), left->height(),
+    const QString name = QFileInfo(file).fileName();
+    std::printf("  %s (panes %dx%d, left %d bits)\n", qPrintable(name), left->width(), left->height(),
                 left->bitsPerChannel());
-    printPeaks("window shown");
 
-    QElapsedTimer total;
-    total.start();
-    PixelUpload upload;
-    if (!(isolated ? decodeIsolated(file, upload) : decodeInProcess(file, upload)))
+    const double shownMiB = residentMiB();
+    const unsigned before = window->viewer()->imagesTaken();
+    const double firstMs = millisecondsOf([&] { drop(window.get(), file); });
+    if (window->viewer()->imagesTaken() == before) {
+        std::printf("    the file did not open\n");
         return 1;
-    right->makeCurrent();
-    const double uploadMs = millisecondsOf([&] {
-        window->viewer()->setImage(upload.width, upload.height, upload.pixels, upload.format, upload.type);
-        glFinish();
-    });
-    std::printf("    upload (setImage, %dx%d %s %s)        %9.1f ms\n", upload.width, upload.height,
-                formatName(upload.format), typeName(upload.type), uploadMs);
-    printPeaks("upload");
-    const double frameMs = millisecondsOf([&] {
-        left->render();
-        right->render();
-    });
-    std::printf("    first frame (both panes)                       %9.1f ms\n", frameMs);
-    printPeaks("first frame");
-    std::printf("    open to first frame                            %9.1f ms\n", total.nsecsElapsed() / 1e6);
-    const double nextFrameMs = millisecondsOf([&] {
-        left->render();
-        right->render();
-    });
-    std::printf("    (a later frame, for comparison                 %9.1f ms)\n", nextFrameMs);
-    return window->viewer()->hasImage() ? 0 : 1;
+    }
+    const double frameMiB = residentMiB();
+    const double peakMiB = peakSelfMiB();
+    const double decoderPeakMiB = peakChildrenMiB();
+    std::printf("    first open in this process            %9.1f ms\n", firstMs);
+    std::printf("    resident: window shown %.1f MiB, after the first frame %.1f MiB, peak %.1f MiB\n", shownMiB,
+                frameMiB, peakMiB);
+    std::printf("    decoder peak                          %9.1f MiB\n", decoderPeakMiB);
+
+    std::vector<double> opens;
+    for (int run = 0; run < runs; ++run) {
+        pause(kPauseMs);
+        opens.push_back(millisecondsOf([&] { drop(window.get(), file); }));
+    }
+    const double realMs = median(opens);
+    std::printf("    later opens, median of %2d             %9.1f ms   (min %.1f)\n", runs, realMs,
+                *std::min_element(opens.begin(), opens.end()));
+
+    int width = 0;
+    int height = 0;
+    const std::vector<Half> halves = halvesOfFile(file, width, height);
+    std::vector<double> decodes;
+    std::vector<double> uploads;
+    std::vector<double> frames;
+    for (int run = 0; run < runs; ++run) {
+        decodes.push_back(inProcessDecodeMs(file));
+        right->makeCurrent();
+        uploads.push_back(millisecondsOf([&] {
+            window->viewer()->setImage(width, height, halves.data(), GL_RGBA, GL_HALF_FLOAT);
+            glFinish();
+        }));
+        frames.push_back(millisecondsOf([&] {
+            left->render();
+            right->render();
+        }));
+    }
+    const double decodeMs = median(decodes);
+    const double uploadMs = median(uploads);
+    const double frameMs = median(frames);
+    const double floorMs = decodeMs + uploadMs + frameMs;
+    std::printf("    floor: decode %.1f + upload %.1f + frame %.1f = %.1f ms\n", decodeMs, uploadMs, frameMs,
+                floorMs);
+    const double textureMiB = width * double(height) * 8 / 1048576.0;
+    std::printf("RESULT %s %d %d %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", qPrintable(name), width, height,
+                decodeMs, floorMs, realMs, firstMs, shownMiB, frameMiB, peakMiB, decoderPeakMiB, textureMiB);
+    return 0;
 }
 
-bool runChild(const QString &mode, const QString &file)
+struct Result {
+    QString name;
+    int width = 0;
+    int height = 0;
+    double decodeMs = 0;
+    double floorMs = 0;
+    double realMs = 0;
+    double firstMs = 0;
+    double shownMiB = 0;
+    double frameMiB = 0;
+    double peakMiB = 0;
+    double decoderPeakMiB = 0;
+    double textureMiB = 0;
+    bool ok = false;
+};
+
+Result runChild(const QString &file, int runs)
 {
     QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {mode, file});
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--measure", file, QString::number(runs)});
     child.waitForFinished(-1);
+    Result result;
+    for (const QByteArray &line : child.readAll().split('\n')) {
+        if (!line.startsWith("RESULT ")) {
+            if (!line.isEmpty())
+                std::printf("%s\n", line.constData());
+            continue;
+        }
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() != 13)
+            continue;
+        result.name = QString::fromUtf8(f[1]);
+        result.width = f[2].toInt();
+        result.height = f[3].toInt();
+        double *values[] = {&result.decodeMs, &result.floorMs, &result.realMs, &result.firstMs,
+                            &result.shownMiB, &result.frameMiB, &result.peakMiB, &result.decoderPeakMiB,
+                            &result.textureMiB};
+        for (int i = 0; i < 9; ++i)
+            *values[i] = f[4 + i].toDouble();
+        result.ok = true;
+    }
     std::fflush(stdout);
-    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return result;
 }
 
 QString saveTimed(const QImage &image, const QString &path, const char *format, int quality = -1)
@@ -311,45 +355,45 @@ QString saveTimed(const QImage &image, const QString &path, const char *format, 
     return path;
 }
 
-double median(std::vector<double> values)
+const char *verdict(bool met)
 {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+    return met ? "met" : "MISSED";
 }
 
-// Both routes end with the file in image 0; they take turns so that neither
-// profits from the other's warm caches alone.
-void compareRoutes(const QString &file, int runs)
+void printTable(const std::vector<std::pair<Result, double>> &results)
 {
-    initImageLibrary();
-    std::vector<double> inProcess;
-    std::vector<double> isolated;
-    std::vector<double> decoderCpu;
-    for (int run = 0; run < runs; ++run) {
-        PixelUpload a;
-        PixelUpload b;
-        bool okA = false;
-        bool okB = false;
-        inProcess.push_back(millisecondsOf([&] { okA = loadImageFile(file, a); }));
-        const double cpuBefore = childrenCpuMs();
-        isolated.push_back(millisecondsOf([&] {
-            okB = loadImageFileIsolated(decoderPath(), file, b) == DecodeOutcome::Loaded;
-        }));
-        decoderCpu.push_back(childrenCpuMs() - cpuBefore);
-        if (!okA || !okB) {
-            std::printf("  %s: a decode failed\n", qPrintable(QFileInfo(file).fileName()));
-            return;
+    std::printf("\nGoal table (times: medians; ratio = later opens / floor)\n");
+    std::printf("%-18s %9s %9s %7s %-22s %9s | %-44s %s\n", "file", "floor ms", "real ms", "ratio", "goal",
+                "first ms", "memory MiB (shown > frame, peak; decoder)", "memory goals");
+    for (const auto &entry : results) {
+        const Result &r = entry.first;
+        if (!r.ok) {
+            std::printf("%-18s failed\n", qPrintable(r.name));
+            continue;
         }
+        const double ratio = r.realMs / r.floorMs;
+        char goal[64];
+        bool timeMet = false;
+        if (entry.second > 0) {
+            std::snprintf(goal, sizeof goal, "<= %.2fx %s", entry.second, verdict(ratio <= entry.second));
+            timeMet = ratio <= entry.second;
+        } else {
+            std::snprintf(goal, sizeof goal, "<= dec+10 (%.0f) %s", r.decodeMs + 10,
+                          verdict(r.realMs <= r.decodeMs + 10));
+            timeMet = r.realMs <= r.decodeMs + 10;
+        }
+        static_cast<void>(timeMet);
+        const double frameLimit = r.shownMiB + r.textureMiB + 32;
+        const double peakLimit = frameLimit + r.textureMiB;
+        const double decoderLimit = r.textureMiB + 64;
+        char memory[64];
+        std::snprintf(memory, sizeof memory, "%.0f > %.0f, %.0f; %.0f", r.shownMiB, r.frameMiB, r.peakMiB,
+                      r.decoderPeakMiB);
+        std::printf("%-18s %9.1f %9.1f %7.2f %-22s %9.1f | %-44s frame<=%.0f %s, peak<=%.0f %s, decoder<=%.0f %s\n",
+                    qPrintable(r.name), r.floorMs, r.realMs, ratio, goal, r.firstMs, memory, frameLimit,
+                    verdict(r.frameMiB <= frameLimit), peakLimit, verdict(r.peakMiB <= peakLimit), decoderLimit,
+                    verdict(r.decoderPeakMiB <= decoderLimit));
     }
-    const double mi = median(inProcess);
-    const double ms = median(isolated);
-    std::printf("  %s, %d runs each, taking turns\n", qPrintable(QFileInfo(file).fileName()), runs);
-    std::printf("    in process        median %9.2f ms   min %9.2f ms\n", mi,
-                *std::min_element(inProcess.begin(), inProcess.end()));
-    std::printf("    decoder process   median %9.2f ms   min %9.2f ms   (decoder CPU median %9.2f ms)\n", ms,
-                *std::min_element(isolated.begin(), isolated.end()), median(decoderCpu));
-    std::printf("    ratio isolated/in-process %.3f   (%+.2f ms)\n", ms / mi, ms - mi);
 }
 
 } // namespace
@@ -360,8 +404,9 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() == 3 && (args[1] == "--open-isolated" || args[1] == "--open-in-process")) {
-        const int code = openOnce(args[2], args[1] == "--open-isolated");
+    if (args.size() == 4 && args[1] == "--measure") {
+        initImageLibrary();
+        const int code = measure(args[2], args[3].toInt());
         std::fflush(stdout);
         return code;
     }
@@ -370,20 +415,21 @@ int main(int argc, char **argv)
     if (!dir.isValid())
         return 1;
     std::printf("Generating the files (%d x %d, gradients with noise)\n", kLargeSide, kLargeSide);
-    const QString png16 = saveTimed(rgba16Picture(kLargeSide), dir.filePath("rgba16-4096.png"), "PNG");
     const QString jpeg = saveTimed(rgb8Picture(kLargeSide), dir.filePath("rgb8-4096.jpg"), "JPG", 90);
+    const QString png16 = saveTimed(rgba16Picture(kLargeSide), dir.filePath("rgba16-4096.png"), "PNG");
     const QString palette = saveTimed(palettePicture(kLargeSide), dir.filePath("palette-4096.png"), "PNG");
     const QString small = saveTimed(rgba16Picture(kSmallSide), dir.filePath("rgba16-512.png"), "PNG");
 
-    std::printf("\n1. Open to first frame, each in a fresh process (peaks are that process's own)\n");
-    bool ok = true;
-    for (const QString &file : {png16, jpeg, palette})
-        for (const char *mode : {"--open-isolated", "--open-in-process"})
-            ok = runChild(mode, file) && ok;
-
-    std::printf("\n2. Decoding in the decoder process against decoding in process (into image 0)\n");
-    compareRoutes(png16, kLargeRuns);
-    compareRoutes(small, kSmallRuns);
+    std::printf("\nEach file in a fresh process\n");
+    std::vector<std::pair<Result, double>> results;
+    results.emplace_back(runChild(jpeg, kLargeRuns), 1.5);
+    results.emplace_back(runChild(png16, kLargeRuns), 1.15);
+    results.emplace_back(runChild(palette, kLargeRuns), 1.5);
+    results.emplace_back(runChild(small, kSmallRuns), 0.0);
+    printTable(results);
     std::fflush(stdout);
+    bool ok = true;
+    for (const auto &entry : results)
+        ok = ok && entry.first.ok;
     return ok ? 0 : 1;
 }

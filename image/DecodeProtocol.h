@@ -5,7 +5,10 @@
 
 // How the decoder process hands an image back: through a memory file the
 // viewer creates and passes as descriptor kResultDescriptor. The header comes
-// first, the pixels at kPixelOffset, rows top first and tightly packed.
+// first, the pixels at kPixelOffset, rows top first and tightly packed, in
+// the layout format and type name (the decoder writes RGBA half floats, what
+// the texture stores). shownFormat and shownType are what "Image
+// Information..." names for the file.
 struct DecodedHeader {
     char magic[8];
     std::int32_t width;
@@ -13,9 +16,11 @@ struct DecodedHeader {
     std::uint32_t format;
     std::uint32_t type;
     std::uint64_t byteCount;
+    std::uint32_t shownFormat;
+    std::uint32_t shownType;
 };
 
-constexpr char kDecodedMagic[8] = {'C', 'R', 'V', 'D', 'E', 'C', '0', '1'};
+constexpr char kDecodedMagic[8] = {'C', 'R', 'V', 'D', 'E', 'C', '0', '2'};
 constexpr std::size_t kPixelOffset = 64;
 constexpr int kResultDescriptor = 3;
 static_assert(sizeof(DecodedHeader) <= kPixelOffset, "header must fit before the pixels");

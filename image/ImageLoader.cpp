@@ -41,12 +41,22 @@ bool currentHasPixels()
 // decoding every file into an image of its own and copying the result over
 // (DevIL cannot hand an image to name 0 other than by copying its pixels),
 // which doubles the memory a large image needs.
-//
+bool decodeIntoImage0(const QByteArray &encodedName, const QByteArray &bytes)
+{
+    ilBindImage(0);
+    const bool decoded = decodeWithEveryDecoder(encodedName, bytes) && makeCurrentUploadable() && currentHasPixels();
+    if (decoded)
+        clampCurrentToHalfRange();
+    return decoded;
+}
+
+} // namespace
+
 // BMP and TGA files go to the program's own readers; every other file to
 // DevIL first and, should DevIL turn it down, to the other decoders. A file
 // one of the own readers knows as its format but finds damaged goes nowhere
-// else. Float samples are clamped to what the texture's half floats hold.
-bool decodeIntoImage0(const QByteArray &encodedName, const QByteArray &bytes)
+// else.
+bool decodeWithEveryDecoder(const QByteArray &encodedName, const QByteArray &bytes)
 {
     ilBindImage(0);
     const ByteSpan file(reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size()));
@@ -60,13 +70,8 @@ bool decodeIntoImage0(const QByteArray &encodedName, const QByteArray &bytes)
         }
     }
     ilBindImage(0);
-    if (result != ReadResult::Decoded || !makeCurrentUploadable() || !currentHasPixels())
-        return false;
-    clampCurrentToHalfRange();
-    return true;
+    return result == ReadResult::Decoded;
 }
-
-} // namespace
 
 bool isOpenableFileName(const QByteArray &encodedName)
 {

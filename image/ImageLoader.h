@@ -25,6 +25,11 @@ bool loadImageFile(const QString &fileName, PixelUpload &upload);
 // the bytes tell it otherwise. Nothing is opened.
 bool loadImageBytes(const QByteArray &encodedName, const QByteArray &bytes, PixelUpload &upload);
 
+// Every decoder's step, the program's own readers, DevIL and the others,
+// into image 0 as they deliver it: unconverted (palette images stay indexed)
+// and unclamped.
+bool decodeWithEveryDecoder(const QByteArray &encodedName, const QByteArray &bytes);
+
 // DevIL's step alone: decodes the bytes into the bound image as DevIL
 // delivers them, unconverted, with a read past their end counted as failure.
 bool decodeImageBytes(const QByteArray &encodedName, const QByteArray &bytes);

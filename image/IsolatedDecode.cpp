@@ -6,13 +6,12 @@
 
 #include <QFile>
 
-#include <IL/il.h>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -21,6 +20,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,15 +28,17 @@ namespace {
 // Closes a descriptor when it goes out of scope.
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { reset(); }
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
     int get() const { return fd_; }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = fd;
+    }
 
 private:
     int fd_;
@@ -54,15 +56,16 @@ int createResultFile()
     return moved;
 }
 
-pid_t startDecoder(const QByteArray &decoder, const QByteArray &file, int resultFd)
+// The decoder reads the name of its file from descriptor 0, the other end
+// of `requestFd`, and writes its result into `resultFd` as descriptor 3.
+pid_t startDecoder(const QByteArray &decoder, int requestFd, int resultFd)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, requestFd, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, resultFd, kResultDescriptor);
     posix_spawn_file_actions_addclosefrom_np(&actions, kResultDescriptor + 1);
-    char *argv[] = {const_cast<char *>(decoder.constData()), const_cast<char *>("--"),
-                    const_cast<char *>(file.constData()), nullptr};
+    char *argv[] = {const_cast<char *>(decoder.constData()), nullptr};
     std::vector<QByteArray> environment = decoderEnvironment();
     std::vector<char *> envp;
     for (QByteArray &entry : environment)
@@ -102,70 +105,8 @@ int awaitDecoder(pid_t pid, std::chrono::steady_clock::time_point deadline, cons
     }
 }
 
-// Trusts nothing the decoder wrote: the header must describe exactly the
-// pixels that follow it, in a layout the texture upload takes.
-DecodeOutcome adoptResult(int resultFd, PixelUpload &upload, const ShowableCheck &canShow)
+DecodeOutcome outcomeOfStatus(int status)
 {
-    struct stat info {};
-    if (fstat(resultFd, &info) != 0 || info.st_size < static_cast<off_t>(kPixelOffset))
-        return DecodeOutcome::Unavailable;
-    const auto size = static_cast<std::size_t>(info.st_size);
-    // Mapped in one go: faulting in a large image page by page costs more
-    // than the copy that follows.
-    void *mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, resultFd, 0);
-    if (mapped == MAP_FAILED)
-        return DecodeOutcome::Unavailable;
-    DecodedHeader header{};
-    std::memcpy(&header, mapped, sizeof header);
-    const std::uint64_t bytes = imageByteCount(header.width, header.height, header.format, header.type);
-    const bool sound = std::memcmp(header.magic, kDecodedMagic, sizeof header.magic) == 0
-                    && isUploadable(header.format, header.type) && bytes > 0 && header.byteCount == bytes
-                    && bytes <= size - kPixelOffset;
-    const bool showable = !sound || !canShow
-                       || canShow(ImageShape{header.width, header.height, header.format, header.type});
-    bool adopted = false;
-    if (sound && showable) {
-        ilBindImage(0);
-        adopted = ilTexImage(static_cast<ILuint>(header.width), static_cast<ILuint>(header.height), 1,
-                             static_cast<ILubyte>(componentCount(header.format)), header.format, header.type,
-                             static_cast<char *>(mapped) + kPixelOffset)
-               && ilGetInteger(IL_IMAGE_FORMAT) == static_cast<ILint>(header.format)
-               && ilGetInteger(IL_IMAGE_TYPE) == static_cast<ILint>(header.type) && ilGetData() != nullptr;
-    }
-    munmap(mapped, size);
-    if (!showable)
-        return DecodeOutcome::Refused;
-    if (!adopted)
-        return DecodeOutcome::Unavailable;
-    upload.width = header.width;
-    upload.height = header.height;
-    upload.pixels = ilGetData();
-    upload.format = header.format;
-    upload.type = header.type;
-    return DecodeOutcome::Loaded;
-}
-
-} // namespace
-
-DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &fileName, PixelUpload &upload,
-                                    const std::function<void()> &whileWaiting, const ShowableCheck &canShow)
-{
-    const QByteArray encodedName = QFile::encodeName(fileName);
-    if (!isOpenableFileName(encodedName))
-        return DecodeOutcome::Unreadable;
-    Descriptor result(createResultFile());
-    if (result.get() < 0)
-        return DecodeOutcome::Unavailable;
-    const pid_t pid = startDecoder(QFile::encodeName(decoderPath), encodedName, result.get());
-    if (pid < 0)
-        return DecodeOutcome::Unavailable;
-
-    // The decoder's own CPU limit catches a busy loop; the margin here
-    // catches one that sleeps, e.g. on a pipe that never delivers.
-    const DecodeLimits limits = DecodeLimits::fromEnvironment();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.timeSeconds + 5);
-    const int status = awaitDecoder(pid, deadline, whileWaiting);
-    ilBindImage(0);
     if (status < 0)
         return DecodeOutcome::TimedOut;
     if (WIFSIGNALED(status))
@@ -175,7 +116,7 @@ DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &f
         return DecodeOutcome::Crashed;
     switch (WEXITSTATUS(status)) {
     case DecoderDecoded:
-        return adoptResult(result.get(), upload, canShow);
+        return DecodeOutcome::Loaded;
     case DecoderUndecodable:
         return DecodeOutcome::Undecodable;
     case DecoderUnreadable:
@@ -190,4 +131,198 @@ DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &f
         // Sanitizer runtimes and abort handlers report through exit codes.
         return DecodeOutcome::Crashed;
     }
+}
+
+bool sameLimits(const DecodeLimits &a, const DecodeLimits &b)
+{
+    return a.timeSeconds == b.timeSeconds && a.memoryMiB == b.memoryMiB;
+}
+
+} // namespace
+
+// Trusts nothing the decoder wrote: the header must describe exactly the
+// pixels that follow it, in a layout the texture upload takes.
+class DecodedImageAdoption {
+public:
+    static DecodeOutcome adopt(int resultFd, DecodedImage &image, const ShowableCheck &canShow)
+    {
+        struct stat info {};
+        if (fstat(resultFd, &info) != 0 || info.st_size < static_cast<off_t>(kPixelOffset))
+            return DecodeOutcome::Unavailable;
+        DecodedImage candidate;
+        candidate.mappedBytes_ = static_cast<std::size_t>(info.st_size);
+        // Mapped in one go: faulting in a large image page by page during
+        // the upload costs more than populating the page tables up front.
+        void *mapped = mmap(nullptr, candidate.mappedBytes_, PROT_READ, MAP_SHARED | MAP_POPULATE, resultFd, 0);
+        if (mapped == MAP_FAILED)
+            return DecodeOutcome::Unavailable;
+        candidate.mapping_ = mapped;
+        DecodedHeader header{};
+        std::memcpy(&header, mapped, sizeof header);
+        const std::uint64_t bytes = imageByteCount(header.width, header.height, header.format, header.type);
+        const bool sound = std::memcmp(header.magic, kDecodedMagic, sizeof header.magic) == 0
+                        && isUploadable(header.format, header.type) && bytes > 0 && header.byteCount == bytes
+                        && bytes <= candidate.mappedBytes_ - kPixelOffset;
+        if (!sound)
+            return DecodeOutcome::Unavailable;
+        if (canShow && !canShow(ImageShape{header.width, header.height, header.format, header.type}))
+            return DecodeOutcome::Refused;
+        candidate.upload_.width = header.width;
+        candidate.upload_.height = header.height;
+        candidate.upload_.pixels = static_cast<const char *>(mapped) + kPixelOffset;
+        candidate.upload_.format = header.format;
+        candidate.upload_.type = header.type;
+        candidate.shownFormat_ = header.shownFormat;
+        candidate.shownType_ = header.shownType;
+        image = std::move(candidate);
+        return DecodeOutcome::Loaded;
+    }
+};
+
+DecodedImage::~DecodedImage()
+{
+    release();
+}
+
+DecodedImage::DecodedImage(DecodedImage &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+DecodedImage &DecodedImage::operator=(DecodedImage &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        mapping_ = std::exchange(other.mapping_, nullptr);
+        mappedBytes_ = std::exchange(other.mappedBytes_, 0);
+        upload_ = std::exchange(other.upload_, PixelUpload{});
+        shownFormat_ = other.shownFormat_;
+        shownType_ = other.shownType_;
+    }
+    return *this;
+}
+
+void DecodedImage::release()
+{
+    if (mapping_)
+        munmap(mapping_, mappedBytes_);
+    mapping_ = nullptr;
+    mappedBytes_ = 0;
+    upload_ = PixelUpload{};
+}
+
+// A started decoder: its process, the socket its request goes down and the
+// memory file its result comes back in.
+struct WarmDecoder::Process {
+    pid_t pid = -1;
+    Descriptor request;
+    Descriptor result;
+    DecodeLimits limits;
+
+    ~Process()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    static std::unique_ptr<Process> start(const QString &decoderPath)
+    {
+        auto process = std::make_unique<Process>();
+        process->limits = DecodeLimits::fromEnvironment();
+        process->result.reset(createResultFile());
+        int ends[2];
+        if (process->result.get() < 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+            return nullptr;
+        process->request.reset(ends[0]);
+        const Descriptor decoderEnd(ends[1]);
+        process->pid = startDecoder(QFile::encodeName(decoderPath), decoderEnd.get(), process->result.get());
+        return process->pid > 0 ? std::move(process) : nullptr;
+    }
+
+    bool alive()
+    {
+        if (waitpid(pid, nullptr, WNOHANG) == 0)
+            return true;
+        pid = -1;  // reaped, or never ours: its number may be reused
+        return false;
+    }
+
+    // The name, then the end of the stream.
+    bool send(const QByteArray &name)
+    {
+        const char *from = name.constData();
+        std::size_t left = static_cast<std::size_t>(name.size());
+        while (left > 0) {
+            const ssize_t sent = ::send(request.get(), from, left, MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent <= 0)
+                return false;
+            from += sent;
+            left -= static_cast<std::size_t>(sent);
+        }
+        request.reset();
+        return true;
+    }
+};
+
+WarmDecoder::WarmDecoder(QString decoderPath) : decoderPath_(std::move(decoderPath)) {}
+
+WarmDecoder::~WarmDecoder() = default;
+
+void WarmDecoder::prepare()
+{
+    if (!waiting_)
+        waiting_ = Process::start(decoderPath_);
+}
+
+pid_t WarmDecoder::waitingProcess() const
+{
+    return waiting_ ? waiting_->pid : -1;
+}
+
+void WarmDecoder::discard()
+{
+    waiting_.reset();
+}
+
+DecodeOutcome WarmDecoder::decode(const QString &fileName, DecodedImage &image,
+                                  const std::function<void()> &whileWaiting, const ShowableCheck &canShow)
+{
+    const QByteArray encodedName = QFile::encodeName(fileName);
+    if (!isOpenableFileName(encodedName))
+        return DecodeOutcome::Unreadable;
+    const DecodeLimits limits = DecodeLimits::fromEnvironment();
+    if (waiting_ && (!sameLimits(waiting_->limits, limits) || !waiting_->alive()))
+        discard();
+    prepare();
+    // One that died between the check and the request is replaced once.
+    if (waiting_ && !waiting_->send(encodedName)) {
+        discard();
+        prepare();
+        if (waiting_ && !waiting_->send(encodedName))
+            discard();
+    }
+    std::unique_ptr<Process> process = std::move(waiting_);
+    if (!process)
+        return DecodeOutcome::Unavailable;
+
+    // The decoder's own CPU limit catches a busy loop; the margin here
+    // catches one that sleeps, e.g. on a pipe that never delivers.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.timeSeconds + 5);
+    const int status = awaitDecoder(process->pid, deadline, whileWaiting);
+    process->pid = -1;  // reaped
+    const DecodeOutcome outcome = outcomeOfStatus(status);
+    if (outcome != DecodeOutcome::Loaded)
+        return outcome;
+    return DecodedImageAdoption::adopt(process->result.get(), image, canShow);
+}
+
+DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &fileName, DecodedImage &image,
+                                    const std::function<void()> &whileWaiting, const ShowableCheck &canShow)
+{
+    WarmDecoder decoder(decoderPath);
+    return decoder.decode(fileName, image, whileWaiting, canShow);
 }

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "DecodeProtocol.h"
 #include "ImageLoader.h"
 
 #include <QString>
 
+#include <sys/types.h>
+
 #include <functional>
+#include <memory>
 
 enum class DecodeOutcome {
-    Loaded,       // image 0 holds the file's pixels; the upload describes them
+    Loaded,       // the image holds the file's pixels
     Undecodable,  // the decoder said no: not an image it knows, or damaged
     Crashed,      // the decoder died on the file
     TimedOut,     // the decoder ran past its time limit and was stopped
@@ -26,11 +30,70 @@ struct ImageShape {
 };
 using ShowableCheck = std::function<bool(const ImageShape &)>;
 
-// Decodes `fileName` in the decoder process at `decoderPath` and, on success
-// only, puts the result into DevIL's image 0. Whatever goes wrong in the
-// decoder leaves image 0 as it was. `whileWaiting` runs repeatedly while the
-// decoder works; `canShow`, if given, can turn down a sound result (one the
-// display could not hold, say) so that image 0 keeps describing what is shown.
-DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &fileName, PixelUpload &upload,
+// What the decoder process handed over, read straight from its memory file:
+// the pixels stay in the mapping until this object goes.
+class DecodedImage {
+public:
+    DecodedImage() = default;
+    ~DecodedImage();
+    DecodedImage(DecodedImage &&other) noexcept;
+    DecodedImage &operator=(DecodedImage &&other) noexcept;
+    DecodedImage(const DecodedImage &) = delete;
+    DecodedImage &operator=(const DecodedImage &) = delete;
+
+    bool empty() const { return upload_.pixels == nullptr; }
+    // The pixels in the layout the texture upload takes.
+    const PixelUpload &upload() const { return upload_; }
+    // What "Image Information..." names for the file.
+    unsigned shownFormat() const { return shownFormat_; }
+    unsigned shownType() const { return shownType_; }
+
+private:
+    friend class DecodedImageAdoption;
+    void release();
+
+    void *mapping_ = nullptr;
+    std::size_t mappedBytes_ = 0;
+    PixelUpload upload_;
+    unsigned shownFormat_ = 0;
+    unsigned shownType_ = 0;
+};
+
+// The decoder process at `decoderPath`, one process per file. A process is
+// started ahead of need and waits, its libraries loaded, until it is told
+// which file to decode; afterwards it is gone, whatever happened to it.
+class WarmDecoder {
+public:
+    explicit WarmDecoder(QString decoderPath);
+    ~WarmDecoder();
+    WarmDecoder(const WarmDecoder &) = delete;
+    WarmDecoder &operator=(const WarmDecoder &) = delete;
+
+    // Starts the next decoder unless one is waiting already.
+    void prepare();
+
+    // Decodes `fileName` in the waiting decoder, or in one started now if
+    // none waits (or the waiting one died, or the limits in the environment
+    // changed since it started). Only a sound result changes `image`.
+    // `whileWaiting` runs repeatedly while the decoder works; `canShow`, if
+    // given, can turn down a sound result (one the display could not hold,
+    // say). Does not start the next decoder: call prepare() when the
+    // picture is up.
+    DecodeOutcome decode(const QString &fileName, DecodedImage &image, const std::function<void()> &whileWaiting = {},
+                         const ShowableCheck &canShow = {});
+
+    // The process waiting for its file, or -1.
+    pid_t waitingProcess() const;
+
+private:
+    struct Process;
+    void discard();
+
+    QString decoderPath_;
+    std::unique_ptr<Process> waiting_;
+};
+
+// One decode in a decoder started for it alone.
+DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &fileName, DecodedImage &image,
                                     const std::function<void()> &whileWaiting = {},
                                     const ShowableCheck &canShow = {});

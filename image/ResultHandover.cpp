@@ -1,47 +1,144 @@
 #include "ResultHandover.h"
 
 #include "DecodeProtocol.h"
-#include "PixelLayout.h"
+#include "HalfFloatRange.h"
+#include "WorkerPool.h"
+
+#include <IL/il.h>
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 namespace {
 
-// Plain writes rather than a shared mapping: the kernel fills the memory
-// file's pages in bulk instead of taking one fault per page.
-bool writeAll(const void *data, std::uint64_t size)
+// About a quarter of a megabyte of output at a time: large enough that the
+// write is cheap, small enough to stay in cache between conversion and write.
+constexpr std::size_t kPieceBytes = 256 * 1024;
+
+unsigned currentInteger(ILenum what)
+{
+    return static_cast<unsigned>(ilGetInteger(what));
+}
+
+// A palette entry as DevIL's own conversion to RGBA reads it.
+bool paletteTexels(std::vector<RgbaHalfRows::Texel> &texels)
+{
+    const ILubyte *palette = ilGetPalette();
+    const unsigned entries = currentInteger(IL_PALETTE_NUM_COLS);
+    const unsigned bytesPerEntry = currentInteger(IL_PALETTE_BPP);
+    if (!palette || entries == 0 || entries > 256)
+        return false;
+    int red = 0;
+    int blue = 2;
+    bool hasAlpha = false;
+    switch (currentInteger(IL_PALETTE_TYPE)) {
+    case IL_PAL_RGB24:
+    case IL_PAL_RGB32:
+        break;
+    case IL_PAL_RGBA32:
+        hasAlpha = true;
+        break;
+    case IL_PAL_BGR24:
+    case IL_PAL_BGR32:
+        red = 2;
+        blue = 0;
+        break;
+    case IL_PAL_BGRA32:
+        red = 2;
+        blue = 0;
+        hasAlpha = true;
+        break;
+    default:
+        return false;
+    }
+    if (bytesPerEntry < (hasAlpha ? 4u : 3u))
+        return false;
+    for (unsigned i = 0; i < entries; ++i) {
+        const ILubyte *entry = palette + std::size_t(i) * bytesPerEntry;
+        texels.push_back(RgbaHalfRows::texelFromBytes(entry[red], entry[1], entry[blue], hasAlpha ? entry[3] : 255));
+    }
+    return true;
+}
+
+bool writeAllAt(int fd, const void *data, std::size_t size, std::uint64_t offset)
 {
     const char *from = static_cast<const char *>(data);
     while (size > 0) {
-        const ssize_t written = write(kResultDescriptor, from, size);
+        const ssize_t written = pwrite(fd, from, size, static_cast<off_t>(offset));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             return false;
         from += written;
-        size -= static_cast<std::uint64_t>(written);
+        size -= static_cast<std::size_t>(written);
+        offset += static_cast<std::uint64_t>(written);
     }
     return true;
 }
 
 } // namespace
 
-bool handOverResult(const PixelUpload &upload)
+bool currentImageForHandOver(HandOverImage &image)
 {
-    const std::uint64_t bytes = imageByteCount(upload.width, upload.height, upload.format, upload.type);
-    if (bytes == 0)
+    const int width = ilGetInteger(IL_IMAGE_WIDTH);
+    const int height = ilGetInteger(IL_IMAGE_HEIGHT);
+    const auto *pixels = static_cast<const std::uint8_t *>(ilGetData());
+    if (width <= 0 || height <= 0 || !pixels)
         return false;
-    char header[kPixelOffset] = {};
-    DecodedHeader fields{};
-    std::memcpy(fields.magic, kDecodedMagic, sizeof fields.magic);
-    fields.width = upload.width;
-    fields.height = upload.height;
-    fields.format = upload.format;
-    fields.type = upload.type;
-    fields.byteCount = bytes;
-    std::memcpy(header, &fields, sizeof fields);
-    return writeAll(header, sizeof header) && writeAll(upload.pixels, bytes);
+    if (currentInteger(IL_IMAGE_FORMAT) == IL_COLOUR_INDEX && currentInteger(IL_IMAGE_BYTES_PER_PIXEL) == 1) {
+        std::vector<RgbaHalfRows::Texel> palette;
+        if (paletteTexels(palette)) {
+            image.rows = RgbaHalfRows(width, height, pixels, std::move(palette));
+            image.shownFormat = IL_RGBA;
+            image.shownType = IL_FLOAT;
+            return image.rows.valid();
+        }
+    }
+    if (!isUploadable(currentInteger(IL_IMAGE_FORMAT), currentInteger(IL_IMAGE_TYPE))
+        && !ilConvertImage(IL_RGBA, IL_FLOAT))
+        return false;
+    clampCurrentToHalfRange();
+    const PixelUpload upload = currentImageUpload();
+    image.rows = RgbaHalfRows(upload);
+    image.shownFormat = upload.format;
+    image.shownType = upload.type;
+    return image.rows.valid();
+}
+
+bool handOverResult(const HandOverImage &image, WorkerPool &pool)
+{
+    const int fd = kResultDescriptor;
+    const RgbaHalfRows &rows = image.rows;
+    const std::size_t rowHalves = std::size_t(rows.width()) * 4;
+    const std::size_t rowBytes = rowHalves * sizeof(Half);
+    const std::size_t rowsPerPiece = std::max<std::size_t>(1, kPieceBytes / rowBytes);
+    const std::size_t pieces = (std::size_t(rows.height()) + rowsPerPiece - 1) / rowsPerPiece;
+    std::vector<std::vector<Half>> buffers(pool.threads(), std::vector<Half>(rowHalves * rowsPerPiece));
+    std::atomic<bool> failed{false};
+    pool.run(pieces, [&](std::size_t piece, unsigned thread) {
+        const std::size_t first = piece * rowsPerPiece;
+        const std::size_t count = std::min(rowsPerPiece, std::size_t(rows.height()) - first);
+        Half *buffer = buffers[thread].data();
+        for (std::size_t r = 0; r < count; ++r)
+            rows.convertRow(static_cast<int>(first + r), buffer + r * rowHalves);
+        if (!writeAllAt(fd, buffer, count * rowBytes, kPixelOffset + first * rowBytes))
+            failed = true;
+    });
+    if (failed)
+        return false;
+    DecodedHeader header{};
+    std::memcpy(header.magic, kDecodedMagic, sizeof header.magic);
+    header.width = rows.width();
+    header.height = rows.height();
+    header.format = IL_RGBA;
+    header.type = IL_HALF;
+    header.byteCount = std::uint64_t(rows.height()) * rowBytes;
+    header.shownFormat = image.shownFormat;
+    header.shownType = image.shownType;
+    char block[kPixelOffset] = {};
+    std::memcpy(block, &header, sizeof header);
+    return writeAllAt(fd, block, sizeof block, 0);
 }

@@ -1,7 +1,24 @@
 #pragma once
 
-#include "ImageLoader.h"
+#include "RgbaHalf.h"
 
-// Writes the decoded picture to the memory file the viewer passed as the
-// result descriptor: the header, then the pixels. false: the write failed.
-bool handOverResult(const PixelUpload &upload);
+class WorkerPool;
+
+// What the decoder hands the viewer for DevIL's current image: its pixels as
+// RGBA half floats, and the format and type "Image Information..." names.
+struct HandOverImage {
+    RgbaHalfRows rows{PixelUpload{}};
+    unsigned shownFormat = 0;
+    unsigned shownType = 0;
+};
+
+// Describes DevIL's bound image, as decoded, for the hand-over. Palette
+// images go straight from their palette; a layout no texture upload takes
+// (doubles, an odd palette) is converted to RGBA floats by DevIL first, as
+// it always was, and so are named "RGBA" and "FLOAT". false: no pixels.
+bool currentImageForHandOver(HandOverImage &image);
+
+// Writes the header and the converted pixels into the memory file the viewer
+// passed as the result descriptor, the rows spread over every thread of
+// `pool`. false: a write failed.
+bool handOverResult(const HandOverImage &image, WorkerPool &pool);

@@ -1,5 +1,7 @@
 #include "SyscallFilter.h"
 
+#include "DecodeProtocol.h"
+
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -147,6 +149,9 @@ std::vector<Rule> decoderRules(pid_t self)
         {SYS_writev, {}},
         {SYS_lseek, {}},
         {SYS_close, {}},
+        // The conversion's threads write their rows into the memory file at
+        // their own offsets; nothing else is written that way.
+        {SYS_pwrite64, {lowEquals(0, kResultDescriptor)}},
         // Time.
         {SYS_clock_gettime, {}},
         {SYS_clock_getres, {}},

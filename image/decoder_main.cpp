@@ -1,24 +1,26 @@
 // corvane-decode: decodes one image file for the viewer in a process of its
 // own, so that a decoder crash, hang or runaway allocation on a damaged file
-// costs this process and nothing else. The viewer passes a memory file as
-// descriptor 3 and the file name as the only argument after "--".
+// costs this process and nothing else. The viewer starts it ahead of need:
+// it loads its libraries, then waits for the file's name on descriptor 0 and
+// writes the result into the memory file at descriptor 3.
 //
 // The stages run in a fixed order: everything that needs the file system
-// (the decoder libraries, the file itself) comes first; then the decoder
-// confines itself, and only then is the first byte of the file interpreted.
+// (the decoder libraries, the file itself) and every thread come first; then
+// the decoder confines itself, and only then is the first byte of the file
+// interpreted.
 #include "DecodeProtocol.h"
+#include "DecodeRequest.h"
 #include "DecoderConfinement.h"
 #include "DecoderMemory.h"
 #include "ImageLoader.h"
 #include "OtherDecoders.h"
 #include "ResultHandover.h"
 #include "WholeFile.h"
+#include "WorkerPool.h"
 
 #include <QByteArray>
 
 #include <sys/resource.h>
-
-#include <cstring>
 
 namespace {
 
@@ -53,15 +55,18 @@ void initDecoders()
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char **)
 {
-    if (argc != 3 || std::strcmp(argv[1], "--") != 0)
+    if (argc != 1)
         return DecoderUsage;
     const DecodeLimits limits = DecodeLimits::fromEnvironment();
     limitSelf(limits);
     quitWhenMemoryRunsOut(limits.memoryMiB << 20);
     initDecoders();
-    const QByteArray encodedName(argv[2]);
+    // The conversion's threads are started while the decoder still waits
+    // for its file, so that starting them costs the open nothing.
+    WorkerPool pool;
+    const QByteArray encodedName = requestedFileName();
     QByteArray bytes;
     // A file that cannot be read is told apart from one that is no image:
     // only the first is the user's to mend, with permissions or another name.
@@ -69,8 +74,11 @@ int main(int argc, char **argv)
         return DecoderUnreadable;
     if (!confineDecoder())
         return DecoderUnconfinable;
-    PixelUpload upload;
-    if (!loadImageBytes(encodedName, bytes, upload))
+    HandOverImage image;
+    if (!decodeWithEveryDecoder(encodedName, bytes) || !currentImageForHandOver(image))
         return DecoderUndecodable;
-    return handOverResult(upload) ? DecoderDecoded : DecoderOutputFailed;
+    // The file's bytes are not needed any more: their memory goes before the
+    // converted pixels are written.
+    bytes = QByteArray();
+    return handOverResult(image, pool) ? DecoderDecoded : DecoderOutputFailed;
 }

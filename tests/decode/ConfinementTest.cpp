@@ -68,10 +68,10 @@ protected:
     DecodeOutcome tryAct(const char *confinement, const HostileAct &act)
     {
         const QByteArray line = QByteArray(confinement) + " " + act.act + " " + act.argument + "\n";
-        PixelUpload upload;
+        DecodedImage decoded;
         const DecodeOutcome outcome =
-            loadImageFileIsolated(binary("hostile_decoder"), writeFile("act.png", line), upload);
-        EXPECT_EQ(upload.pixels != nullptr, outcome == DecodeOutcome::Loaded) << act.act;
+            loadImageFileIsolated(binary("hostile_decoder"), writeFile("act.png", line), decoded);
+        EXPECT_EQ(!decoded.empty(), outcome == DecodeOutcome::Loaded) << act.act;
         return outcome;
     }
 
@@ -119,7 +119,7 @@ TEST_F(Confinement, EveryHostileActFailsAndThePictureStays)
     for (const char *confinement : {"confined", "filtered"}) {
         for (const HostileAct &act : acts) {
             EXPECT_EQ(tryAct(confinement, act), DecodeOutcome::Undecodable) << confinement << " " << act.act;
-            expectImage0StillRed();
+            expectStillRed();
         }
     }
     EXPECT_FALSE(QFile::exists(QFile::decodeName(created)));
@@ -238,8 +238,8 @@ TEST_F(Confinement, TheDecoderWorksUnderTheFilterAndInEmptyNamespaces)
 
     ProcessView confined;
     int looks = 0;
-    PixelUpload upload;
-    const DecodeOutcome outcome = loadImageFileIsolated(binary("corvane-decode"), path, upload, [&] {
+    DecodedImage decoded;
+    const DecodeOutcome outcome = loadImageFileIsolated(binary("corvane-decode"), path, decoded, [&] {
         const QString pid = runningDecoder();
         if (pid.isEmpty())
             return;
@@ -249,7 +249,7 @@ TEST_F(Confinement, TheDecoderWorksUnderTheFilterAndInEmptyNamespaces)
             confined = view;
     });
     ASSERT_EQ(outcome, DecodeOutcome::Loaded);
-    EXPECT_EQ(upload.width, 4096);
+    EXPECT_EQ(decoded.upload().width, 4096);
     ASSERT_TRUE(confined.seen) << "never saw the decoder with its filter in place, in " << looks << " looks";
     EXPECT_EQ(confined.seccomp, "2");
     EXPECT_EQ(confined.noNewPrivs, "1");

@@ -1,7 +1,5 @@
 #include "DecodeFixture.h"
 
-#include "ImageInfo.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
@@ -13,29 +11,36 @@ QString binary(const char *name)
     return QCoreApplication::applicationDirPath() + "/" + name;
 }
 
+std::vector<Half> halvesOf(const DecodedImage &image)
+{
+    const PixelUpload &upload = image.upload();
+    const auto *first = static_cast<const Half *>(upload.pixels);
+    return std::vector<Half>(first, first + std::size_t(upload.width) * upload.height * 4);
+}
+
 void IsolatedDecode::SetUp()
 {
     initImageLibrary();
     ASSERT_TRUE(dir.isValid());
-    // Something in image 0 to be kept: a 3 x 2 red picture.
+    // Something in the caller's image to be kept: a 3 x 2 red picture.
     QImage red(3, 2, QImage::Format_RGB888);
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(dir.filePath("red.png")));
-    PixelUpload upload;
-    ASSERT_EQ(loadImageFileIsolated(binary("corvane-decode"), dir.filePath("red.png"), upload),
+    ASSERT_EQ(loadImageFileIsolated(binary("corvane-decode"), dir.filePath("red.png"), kept),
               DecodeOutcome::Loaded);
 }
 
-void IsolatedDecode::expectImage0StillRed()
+void IsolatedDecode::expectStillRed()
 {
-    ilBindImage(0);
-    EXPECT_EQ(ilGetInteger(IL_IMAGE_WIDTH), 3);
-    EXPECT_EQ(ilGetInteger(IL_IMAGE_HEIGHT), 2);
-    EXPECT_EQ(currentImageInfoText(), "Format: RGB\nType: UBYTE");
-    const auto *pixels = ilGetData();
-    ASSERT_NE(pixels, nullptr);
-    EXPECT_EQ(pixels[0], 255);
-    EXPECT_EQ(pixels[1], 0);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.upload().width, 3);
+    EXPECT_EQ(kept.upload().height, 2);
+    EXPECT_EQ(kept.shownFormat(), unsigned(IL_RGB));
+    EXPECT_EQ(kept.shownType(), unsigned(IL_UNSIGNED_BYTE));
+    const std::vector<Half> halves = halvesOf(kept);
+    EXPECT_EQ(halves[0], kHalfOne);
+    EXPECT_EQ(halves[1], kHalfZero);
+    EXPECT_EQ(halves[23], kHalfOne);
 }
 
 QString IsolatedDecode::writeFile(const char *name, const QByteArray &content)

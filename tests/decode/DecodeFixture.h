@@ -1,8 +1,9 @@
 #pragma once
 
 // What the decoder-process tests share: a viewer side holding a small red
-// picture in image 0 that every failure must leave in place, and the
-// programs found next to the test.
+// picture that every failure must leave in place, and the programs found
+// next to the test.
+#include "HalfFloat.h"
 #include "ImageLoader.h"
 #include "IsolatedDecode.h"
 #include "ScopedEnv.h"
@@ -12,13 +13,19 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 QString binary(const char *name);
+
+// A decoded picture as RGBA halves, top row first.
+std::vector<Half> halvesOf(const DecodedImage &image);
 
 class IsolatedDecode : public ::testing::Test {
 protected:
     void SetUp() override;
-    void expectImage0StillRed();
+    void expectStillRed();
     QString writeFile(const char *name, const QByteArray &content);
 
     QTemporaryDir dir;
+    DecodedImage kept;
 };

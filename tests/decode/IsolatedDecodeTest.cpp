@@ -1,22 +1,43 @@
 // The viewer's side of decoding in a separate process: whatever the decoder
-// does, image 0 changes only for a sound result.
+// does, the caller's image changes only for a sound result, and a sound
+// result is the file's pixels as the texture stores them.
 #include "DecodeFixture.h"
+#include "ImageInfo.h"
 #include "RadianceHeaderOnly.h"
+#include "RgbaHalf.h"
 #include "UnreadableReason.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QSet>
 #include <gtest/gtest.h>
 
 #include <IL/il.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
-TEST_F(IsolatedDecode, LoadsIntoImage0WithTheDecodersPixels)
+// What the texture held when the viewer decoded in process and the driver
+// converted: the in-process loader's pixels, turned into halves the same way.
+std::vector<Half> halvesOf(const PixelUpload &upload)
+{
+    const RgbaHalfRows rows(upload);
+    std::vector<Half> halves(std::size_t(upload.width) * upload.height * 4);
+    for (int y = 0; y < rows.height(); ++y)
+        rows.convertRow(y, halves.data() + std::size_t(y) * upload.width * 4);
+    return halves;
+}
+
+TEST_F(IsolatedDecode, DeliversRgbaHalvesAndTheNamesTheBoxShows)
 {
     QImage image(5, 3, QImage::Format_RGB888);
     image.fill(QColor(10, 20, 30));
@@ -24,25 +45,100 @@ TEST_F(IsolatedDecode, LoadsIntoImage0WithTheDecodersPixels)
     // A leading dash must not read as an option to the decoder.
     const QString path = dir.filePath("-odd name ü.png");
     ASSERT_TRUE(image.save(path, "PNG"));
-    PixelUpload upload;
-    ASSERT_EQ(loadImageFileIsolated(binary("corvane-decode"), path, upload), DecodeOutcome::Loaded);
-    EXPECT_EQ(upload.width, 5);
-    EXPECT_EQ(upload.height, 3);
-    EXPECT_EQ(upload.format, unsigned(IL_RGB));
-    EXPECT_EQ(upload.type, unsigned(IL_UNSIGNED_BYTE));
-    ilBindImage(0);
-    EXPECT_EQ(upload.pixels, ilGetData());
-    const auto *bytes = static_cast<const unsigned char *>(upload.pixels);
-    EXPECT_EQ(bytes[0], 10);
-    EXPECT_EQ(bytes[(2 * 5 + 4) * 3 + 0], 200);  // last pixel of the last row: top row came first
-    EXPECT_EQ(ilGetInteger(IL_IMAGE_WIDTH), 5);
+    DecodedImage decoded;
+    ASSERT_EQ(loadImageFileIsolated(binary("corvane-decode"), path, decoded), DecodeOutcome::Loaded);
+    EXPECT_EQ(decoded.upload().width, 5);
+    EXPECT_EQ(decoded.upload().height, 3);
+    EXPECT_EQ(decoded.upload().format, unsigned(IL_RGBA));
+    EXPECT_EQ(decoded.upload().type, unsigned(IL_HALF));
+    EXPECT_EQ(imageInfoText(int(decoded.shownFormat()), int(decoded.shownType())), "Format: RGB\nType: UBYTE");
+    const std::vector<Half> halves = halvesOf(decoded);
+    EXPECT_EQ(halves[0], halfFromFloat(10.0f / 255.0f));
+    EXPECT_EQ(halves[3], kHalfOne);
+    EXPECT_EQ(halves[(2 * 5 + 4) * 4 + 0], halfFromFloat(200.0f / 255.0f));  // top row came first
+    EXPECT_EQ(halves[(2 * 5 + 4) * 4 + 2], halfFromFloat(50.0f / 255.0f));
+}
+
+// Every kind of file reaches the texture with the values it had when the
+// viewer decoded in process and let the driver convert, and the information
+// box names what it named then: palette files "RGBA" "FLOAT".
+TEST_F(IsolatedDecode, EveryLayoutMatchesTheInProcessRoute)
+{
+    QImage colours(7, 5, QImage::Format_RGB888);
+    QImage withAlpha(7, 5, QImage::Format_RGBA8888);
+    QImage grey(7, 5, QImage::Format_Grayscale8);
+    QImage grey16(7, 5, QImage::Format_Grayscale16);
+    QImage rgba64(7, 5, QImage::Format_RGBA64);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const int v = x * 36 + y * 7;
+            colours.setPixelColor(x, y, QColor(v, 255 - v, (v * 5) % 256));
+            withAlpha.setPixelColor(x, y, QColor(v, 3 * y, 255 - v, 40 * y));
+            grey.setPixelColor(x, y, QColor(v, v, v));
+            reinterpret_cast<quint16 *>(grey16.scanLine(y))[x] = static_cast<quint16>(x * 9000 + y * 131 + 1);
+            reinterpret_cast<quint16 *>(rgba64.scanLine(y))[4 * x + 0] = static_cast<quint16>(x * 9000 + y);
+            reinterpret_cast<quint16 *>(rgba64.scanLine(y))[4 * x + 1] = static_cast<quint16>(65535 - x * 3);
+            reinterpret_cast<quint16 *>(rgba64.scanLine(y))[4 * x + 2] = static_cast<quint16>(y * 12000);
+            reinterpret_cast<quint16 *>(rgba64.scanLine(y))[4 * x + 3] = static_cast<quint16>(20000 + x);
+        }
+    QImage palette = colours.convertToFormat(QImage::Format_Indexed8);
+    QVector<QRgb> table = palette.colorTable();
+    QImage translucentPalette = palette;
+    for (QRgb &entry : table)
+        entry = qRgba(qRed(entry), qGreen(entry), qBlue(entry), (qRed(entry) * 3) % 256);
+    translucentPalette.setColorTable(table);
+
+    const struct {
+        const char *name;
+        QImage picture;
+        const char *format;
+        const char *info;
+        bool indexed;
+    } files[] = {
+        {"rgb.png", colours, "PNG", "Format: RGB\nType: UBYTE", false},
+        {"rgba.png", withAlpha, "PNG", "Format: RGBA\nType: UBYTE", false},
+        {"grey.png", grey, "PNG", "Format: LUMINANCA\nType: UBYTE", false},
+        {"grey16.png", grey16, "PNG", "Format: LUMINANCA\nType: USHORT", false},
+        {"rgba16.png", rgba64, "PNG", "Format: RGBA\nType: USHORT", false},
+        {"rgb.bmp", colours, "BMP", nullptr, false},
+        {"rgb.jpg", colours, "JPG", "Format: RGB\nType: UBYTE", false},
+        {"palette.png", palette, "PNG", "Format: RGBA\nType: FLOAT", true},
+        {"translucent-palette.png", translucentPalette, "PNG", "Format: RGBA\nType: FLOAT", true},
+        {"palette.bmp", palette, "BMP", "Format: RGBA\nType: FLOAT", true},
+    };
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.name);
+        const QString path = dir.filePath(file.name);
+        ASSERT_TRUE(file.picture.save(path, file.format));
+        if (file.indexed) {
+            const ILuint probe = ilGenImage();
+            ilBindImage(probe);
+            ASSERT_TRUE(ilLoadImage(QFile::encodeName(path).constData()));
+            EXPECT_EQ(ilGetInteger(IL_IMAGE_FORMAT), IL_COLOUR_INDEX) << "the fixture is no palette file";
+            ilBindImage(0);
+            ilDeleteImage(probe);
+        }
+        PixelUpload inProcess;
+        ASSERT_TRUE(loadImageFile(path, inProcess));
+        const std::string inProcessInfo = currentImageInfoText();
+        if (file.info) {
+            EXPECT_EQ(inProcessInfo, file.info);
+        }
+
+        DecodedImage decoded;
+        ASSERT_EQ(loadImageFileIsolated(binary("corvane-decode"), path, decoded), DecodeOutcome::Loaded);
+        EXPECT_EQ(imageInfoText(int(decoded.shownFormat()), int(decoded.shownType())), inProcessInfo);
+        ASSERT_EQ(decoded.upload().width, 7);
+        ASSERT_EQ(decoded.upload().height, 5);
+        EXPECT_EQ(halvesOf(decoded), halvesOf(inProcess));
+    }
 }
 
 // A sysctl file that only takes writes: not even root may read it, so it
 // stands for a file without read permission wherever the tests run.
 const char *const kWriteOnlyFile = "/proc/sys/vm/compact_memory";
 
-TEST_F(IsolatedDecode, RealDecoderFailuresLeaveImage0AsItWas)
+TEST_F(IsolatedDecode, RealDecoderFailuresLeaveTheImageAsItWas)
 {
     ASSERT_EQ(access(kWriteOnlyFile, F_OK), 0) << kWriteOnlyFile;
     const QString pipe = dir.filePath("pipe.png");
@@ -62,10 +158,8 @@ TEST_F(IsolatedDecode, RealDecoderFailuresLeaveImage0AsItWas)
         {"name with a NUL", dir.filePath("red.png") + QChar(0) + "x", DecodeOutcome::Unreadable},
     };
     for (const auto &c : cases) {
-        PixelUpload upload;
-        EXPECT_EQ(loadImageFileIsolated(binary("corvane-decode"), c.path, upload), c.outcome) << c.what;
-        EXPECT_EQ(upload.pixels, nullptr) << c.what;
-        expectImage0StillRed();
+        EXPECT_EQ(loadImageFileIsolated(binary("corvane-decode"), c.path, kept), c.outcome) << c.what;
+        expectStillRed();
     }
 }
 
@@ -89,7 +183,7 @@ TEST_F(IsolatedDecode, UnreadableFilesAreExplainedInPlainWords)
         EXPECT_EQ(unreadableReason(c.path), c.reason) << c.what;
 }
 
-TEST_F(IsolatedDecode, MisbehavingDecodersLeaveImage0AsItWas)
+TEST_F(IsolatedDecode, MisbehavingDecodersLeaveTheImageAsItWas)
 {
     const struct {
         const char *mode;
@@ -102,34 +196,28 @@ TEST_F(IsolatedDecode, MisbehavingDecodersLeaveImage0AsItWas)
         {"negative", DecodeOutcome::Unavailable},  {"huge", DecodeOutcome::Unavailable},
     };
     for (const auto &c : cases) {
-        PixelUpload upload;
-        EXPECT_EQ(loadImageFileIsolated(binary("fake_decoder"), writeFile("any.png", c.mode), upload), c.outcome)
+        EXPECT_EQ(loadImageFileIsolated(binary("fake_decoder"), writeFile("mode", c.mode), kept), c.outcome)
             << c.mode;
-        EXPECT_EQ(upload.pixels, nullptr) << c.mode;
-        expectImage0StillRed();
+        expectStillRed();
     }
-    PixelUpload upload;
-    EXPECT_EQ(loadImageFileIsolated(binary("fake_decoder"), writeFile("any.png", "good"), upload),
-              DecodeOutcome::Loaded);
-    EXPECT_EQ(upload.width, 2);
-    EXPECT_EQ(static_cast<const unsigned char *>(upload.pixels)[7], 0x7f);
+    EXPECT_EQ(loadImageFileIsolated(binary("fake_decoder"), writeFile("mode", "good"), kept), DecodeOutcome::Loaded);
+    EXPECT_EQ(kept.upload().width, 2);
+    EXPECT_EQ(static_cast<const unsigned char *>(kept.upload().pixels)[7], 0x7f);
 }
 
 TEST_F(IsolatedDecode, DecodersThatRunTooLongAreStopped)
 {
     ScopedEnv limit("CORVANE_DECODE_TIME_LIMIT", "1");
     for (const char *mode : {"spin", "sleep"}) {
-        const QString file = writeFile("any.png", mode);
         int waits = 0;
-        PixelUpload upload;
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(loadImageFileIsolated(binary("fake_decoder"), file, upload, [&] { ++waits; }),
+        EXPECT_EQ(loadImageFileIsolated(binary("fake_decoder"), writeFile("mode", mode), kept, [&] { ++waits; }),
                   DecodeOutcome::TimedOut)
             << mode;
         EXPECT_GT(waits, 0) << "the caller keeps control while it waits";
         EXPECT_LT(clock.elapsed(), 30000) << mode;
-        expectImage0StillRed();
+        expectStillRed();
     }
 }
 
@@ -139,15 +227,13 @@ TEST_F(IsolatedDecode, MemoryLimitStopsARunawayAllocation)
     // finds the data missing.
     const QString file = writeFile("huge.hdr", radianceHeaderOnly(8000, 8000));
     ScopedEnv limit("CORVANE_DECODE_MEMORY_LIMIT", "256");
-    PixelUpload upload;
-    EXPECT_EQ(loadImageFileIsolated(binary("corvane-decode"), file, upload), DecodeOutcome::OutOfMemory);
-    EXPECT_EQ(upload.pixels, nullptr);
-    expectImage0StillRed();
+    EXPECT_EQ(loadImageFileIsolated(binary("corvane-decode"), file, kept), DecodeOutcome::OutOfMemory);
+    expectStillRed();
 
     // The same file under a limit it fits in is merely cut short.
     ScopedEnv roomy("CORVANE_DECODE_MEMORY_LIMIT", "2048");
-    EXPECT_EQ(loadImageFileIsolated(binary("corvane-decode"), file, upload), DecodeOutcome::Undecodable);
-    expectImage0StillRed();
+    EXPECT_EQ(loadImageFileIsolated(binary("corvane-decode"), file, kept), DecodeOutcome::Undecodable);
+    expectStillRed();
 }
 
 TEST_F(IsolatedDecode, APictureTheCallerCannotShowIsNotTaken)
@@ -156,8 +242,7 @@ TEST_F(IsolatedDecode, APictureTheCallerCannotShowIsNotTaken)
     image.fill(Qt::blue);
     ASSERT_TRUE(image.save(dir.filePath("blue.png")));
     ImageShape offered;
-    PixelUpload upload;
-    EXPECT_EQ(loadImageFileIsolated(binary("corvane-decode"), dir.filePath("blue.png"), upload, {},
+    EXPECT_EQ(loadImageFileIsolated(binary("corvane-decode"), dir.filePath("blue.png"), kept, {},
                                     [&](const ImageShape &shape) {
                                         offered = shape;
                                         return false;
@@ -165,10 +250,9 @@ TEST_F(IsolatedDecode, APictureTheCallerCannotShowIsNotTaken)
               DecodeOutcome::Refused);
     EXPECT_EQ(offered.width, 7);
     EXPECT_EQ(offered.height, 5);
-    EXPECT_EQ(offered.format, unsigned(IL_RGB));
-    EXPECT_EQ(offered.type, unsigned(IL_UNSIGNED_BYTE));
-    EXPECT_EQ(upload.pixels, nullptr);
-    expectImage0StillRed();
+    EXPECT_EQ(offered.format, unsigned(IL_RGBA));
+    EXPECT_EQ(offered.type, unsigned(IL_HALF));
+    expectStillRed();
 }
 
 // Nothing that names the user's files, sessions or agents reaches the
@@ -179,10 +263,10 @@ TEST_F(IsolatedDecode, TheDecoderGetsOnlyTheEnvironmentItNeeds)
     ScopedEnv home("HOME", "/home/someone");
     ScopedEnv limit("CORVANE_DECODE_TIME_LIMIT", "7");
     ScopedEnv tunables("GLIBC_TUNABLES", "glibc.malloc.arena_max=2");
-    PixelUpload upload;
-    ASSERT_EQ(loadImageFileIsolated(binary("fake_decoder"), writeFile("env.png", "environment"), upload),
+    DecodedImage decoded;
+    ASSERT_EQ(loadImageFileIsolated(binary("fake_decoder"), writeFile("env.png", "environment"), decoded),
               DecodeOutcome::Loaded);
-    const QByteArray text(static_cast<const char *>(upload.pixels), upload.width);
+    const QByteArray text(static_cast<const char *>(decoded.upload().pixels), decoded.upload().width);
     const QSet<QByteArray> allowed = {"CORVANE_DECODE_TIME_LIMIT", "CORVANE_DECODE_MEMORY_LIMIT", "GLIBC_TUNABLES",
                                       "LD_LIBRARY_PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"};
     QSet<QByteArray> variables;
@@ -198,10 +282,97 @@ TEST_F(IsolatedDecode, TheDecoderGetsOnlyTheEnvironmentItNeeds)
 
 TEST_F(IsolatedDecode, AMissingDecoderIsReportedNotFatal)
 {
-    PixelUpload upload;
-    EXPECT_EQ(loadImageFileIsolated(binary("no-such-decoder"), dir.filePath("red.png"), upload),
+    EXPECT_EQ(loadImageFileIsolated(binary("no-such-decoder"), dir.filePath("red.png"), kept),
               DecodeOutcome::Unavailable);
-    expectImage0StillRed();
+    expectStillRed();
+}
+
+// ---------------------------------------------------------------------------
+// The decoder started ahead of need: one process per file, and a fresh one
+// for the next file whatever became of the last.
+
+bool running(pid_t pid)
+{
+    return pid > 0 && kill(pid, 0) == 0;
+}
+
+TEST_F(IsolatedDecode, AWarmDecoderServesOneFileAndIsReplaced)
+{
+    WarmDecoder decoder(binary("corvane-decode"));
+    decoder.prepare();
+    const pid_t first = decoder.waitingProcess();
+    ASSERT_GT(first, 0);
+    decoder.prepare();
+    EXPECT_EQ(decoder.waitingProcess(), first) << "one waiting decoder is enough";
+
+    DecodedImage image;
+    ASSERT_EQ(decoder.decode(dir.filePath("red.png"), image), DecodeOutcome::Loaded);
+    EXPECT_EQ(image.upload().width, 3);
+    EXPECT_EQ(decoder.waitingProcess(), -1);
+    EXPECT_FALSE(running(first)) << "a decoder never takes a second file";
+
+    decoder.prepare();
+    const pid_t second = decoder.waitingProcess();
+    ASSERT_GT(second, 0);
+    EXPECT_NE(second, first);
+    // Killed while it waited: the file goes to a fresh decoder.
+    ASSERT_EQ(kill(second, SIGKILL), 0);
+    siginfo_t death{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(second), &death, WEXITED | WNOWAIT), 0);
+    DecodedImage again;
+    EXPECT_EQ(decoder.decode(dir.filePath("red.png"), again), DecodeOutcome::Loaded);
+    EXPECT_EQ(again.upload().width, 3);
+}
+
+TEST_F(IsolatedDecode, AWarmDecoderIsReplacedAfterACrashAndATimeOut)
+{
+    ScopedEnv limit("CORVANE_DECODE_TIME_LIMIT", "1");
+    WarmDecoder decoder(binary("fake_decoder"));
+    const struct {
+        const char *mode;
+        DecodeOutcome outcome;
+    } failures[] = {{"segfault", DecodeOutcome::Crashed}, {"sleep", DecodeOutcome::TimedOut},
+                    {"spin", DecodeOutcome::TimedOut}};
+    for (const auto &failure : failures) {
+        SCOPED_TRACE(failure.mode);
+        decoder.prepare();
+        const pid_t failing = decoder.waitingProcess();
+        ASSERT_GT(failing, 0);
+        EXPECT_EQ(decoder.decode(writeFile("mode", failure.mode), kept), failure.outcome);
+        EXPECT_FALSE(running(failing));
+        expectStillRed();
+
+        decoder.prepare();
+        EXPECT_NE(decoder.waitingProcess(), failing);
+        DecodedImage good;
+        EXPECT_EQ(decoder.decode(writeFile("mode", "good"), good), DecodeOutcome::Loaded);
+        EXPECT_EQ(good.upload().width, 2);
+    }
+}
+
+TEST_F(IsolatedDecode, AWaitingDecoderStartedUnderOtherLimitsIsNotUsed)
+{
+    WarmDecoder decoder(binary("fake_decoder"));
+    decoder.prepare();
+    const pid_t unlimited = decoder.waitingProcess();
+    ScopedEnv limit("CORVANE_DECODE_TIME_LIMIT", "1");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(decoder.decode(writeFile("mode", "spin"), kept), DecodeOutcome::TimedOut);
+    EXPECT_LT(clock.elapsed(), 30000) << "the spin ran under the old limit";
+    EXPECT_FALSE(running(unlimited));
+}
+
+TEST_F(IsolatedDecode, AWaitingDecoderGoesWithItsOwner)
+{
+    pid_t waiting = -1;
+    {
+        WarmDecoder decoder(binary("corvane-decode"));
+        decoder.prepare();
+        waiting = decoder.waitingProcess();
+        ASSERT_TRUE(running(waiting));
+    }
+    EXPECT_FALSE(running(waiting));
 }
 
 } // namespace

@@ -1,19 +1,30 @@
 // Stands in for the decoder process and misbehaves in the way the file it is
-// handed names (its first line), so the viewer's side can be tested against
-// every way a real decoder can fail on a damaged file.
+// asked for names (its whole content is the mode), so the viewer's side can
+// be tested against every way a real decoder can fail on a damaged file.
 #include "DecodeProtocol.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <fstream>
-
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
+// Waits for the request as the real decoder does, then reads the file.
+std::string requestedMode()
+{
+    std::string name;
+    char c;
+    while (read(STDIN_FILENO, &c, 1) == 1)
+        name += c;
+    std::ifstream file(name);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 int writeHeader(std::int32_t width, std::int32_t height, std::uint32_t format, std::uint32_t type,
                 std::uint64_t claimed, std::uint64_t written)
 {
@@ -30,11 +41,14 @@ int writeHeader(std::int32_t width, std::int32_t height, std::uint32_t format, s
     header.format = format;
     header.type = type;
     header.byteCount = claimed;
+    header.shownFormat = 0x1907;  // RGB
+    header.shownType = 0x1401;    // UBYTE
     std::memcpy(mapped, &header, sizeof header);
     std::memset(static_cast<char *>(mapped) + kPixelOffset, 0x7f, written);
     munmap(mapped, total);
     return DecoderDecoded;
 }
+
 // The environment the decoder was given, one variable a line, handed over
 // as a picture one byte high.
 int handOverEnvironment()
@@ -55,11 +69,9 @@ int handOverEnvironment()
 }
 } // namespace
 
-int main(int argc, char **argv)
+int main()
 {
-    std::string m;
-    if (argc == 3)
-        std::getline(std::ifstream(argv[2]), m);
+    const std::string m = requestedMode();
     if (m == "segfault")
         std::raise(SIGSEGV);
     if (m == "abort")

@@ -7,10 +7,12 @@
 // succeeds it hands over a 1 x 1 picture, so that the viewer would show
 // it; when the act is refused it reports the file as undecodable.
 #include "DecodeProtocol.h"
+#include "DecodeRequest.h"
 #include "DecoderConfinement.h"
 #include "SyscallFilter.h"
 #include "ResultHandover.h"
 #include "WholeFile.h"
+#include "WorkerPool.h"
 
 #include <QByteArray>
 #include <QList>
@@ -140,7 +142,7 @@ bool confine(const QByteArray &how)
     return how == "unconfined";
 }
 
-bool handOverOnePixel()
+bool handOverOnePixel(WorkerPool &pool)
 {
     static const unsigned char pixel[4] = {1, 2, 3, 4};
     PixelUpload upload;
@@ -149,17 +151,21 @@ bool handOverOnePixel()
     upload.pixels = pixel;
     upload.format = 0x1908;  // RGBA
     upload.type = 0x1401;    // unsigned bytes
-    return handOverResult(upload);
+    const HandOverImage image{RgbaHalfRows(upload), upload.format, upload.type};
+    return handOverResult(image, pool);
 }
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char **)
 {
-    if (argc != 3 || std::strcmp(argv[1], "--") != 0)
+    if (argc != 1)
         return DecoderUsage;
+    // The threads that write the result are started before the decoder
+    // confines itself, as in the real decoder, and write under the filter.
+    WorkerPool pool;
     QByteArray line;
-    if (!readRegularFile(argv[2], line))
+    if (!readRegularFile(requestedFileName(), line))
         return DecoderUsage;
     const QList<QByteArray> words = line.trimmed().split(' ');
     if (words.size() < 2)
@@ -168,5 +174,5 @@ int main(int argc, char **argv)
         return DecoderUnconfinable;
     if (!act(words[1], words.value(2)))
         return DecoderUndecodable;
-    return handOverOnePixel() ? DecoderDecoded : DecoderOutputFailed;
+    return handOverOnePixel(pool) ? DecoderDecoded : DecoderOutputFailed;
 }

@@ -7,11 +7,8 @@
 #include "MainWindowFixture.h"
 #include "PaneProbe.h"
 
-#include "ImageInfo.h"
 #include "ImageLoader.h"
 #include "IsolatedDecode.h"
-
-#include <IL/il.h>
 
 #include <QImage>
 #include <QMimeData>
@@ -125,10 +122,10 @@ TEST_F(FuzzDrop, RefusedFilesChangeNothingAndDecodedOnesAreShownAtFit)
     std::vector<Expected> sample;
     std::set<DecodeOutcome> seen;
     for (std::size_t i = 0; i < corpus.size(); ++i) {
-        PixelUpload upload;
-        const DecodeOutcome outcome = loadImageFileIsolated(decoderPath(), corpus[i].path, upload);
+        DecodedImage image;
+        const DecodeOutcome outcome = loadImageFileIsolated(decoderPath(), corpus[i].path, image);
         if (outcome == DecodeOutcome::Loaded || seen.insert(outcome).second || i % kEveryNth == 0)
-            sample.push_back({&corpus[i], outcome, upload.width, upload.height});
+            sample.push_back({&corpus[i], outcome, image.upload().width, image.upload().height});
     }
 
     // A picture of the test's own to start from.
@@ -160,10 +157,10 @@ TEST_F(FuzzDrop, RefusedFilesChangeNothingAndDecodedOnesAreShownAtFit)
         const ViewState before = ViewState::of(*viewer());
         const std::vector<Rgba16> leftBefore = picture(left);
         const std::vector<Rgba16> rightBefore = picture(right);
-        const std::string infoBefore = currentImageInfoText();
-        ASSERT_FALSE(leftBefore.empty());
+        const std::string infoBefore = window->imageInformation();
         const unsigned imagesBefore = viewer()->imagesTaken();
         const std::size_t boxesBefore = watcher->seen().size();
+        ASSERT_FALSE(leftBefore.empty());
         drop(expected.file->path);
         // A picture of the last one's size keeps the texture object.
         const bool shown = viewer()->imagesTaken() != imagesBefore;
@@ -175,12 +172,9 @@ TEST_F(FuzzDrop, RefusedFilesChangeNothingAndDecodedOnesAreShownAtFit)
             EXPECT_EQ(box.icon, QMessageBox::Warning) << name;
             EXPECT_TRUE(box.text.startsWith("Could not open \u201c" + expected.file->path + "\u201d.\n\n")) << name;
         }
-
-        // Whatever happened, image 0 describes what the panes show: its
-        // size is the quad's.
-        EXPECT_FLOAT_EQ(viewer()->quadRight(), ilGetInteger(IL_IMAGE_WIDTH) / 2.0f) << name;
-        EXPECT_FLOAT_EQ(viewer()->quadTop(), ilGetInteger(IL_IMAGE_HEIGHT) / 2.0f) << name;
         if (shown) {
+            EXPECT_FLOAT_EQ(viewer()->quadRight(), expected.width / 2.0f) << name;
+            EXPECT_FLOAT_EQ(viewer()->quadTop(), expected.height / 2.0f) << name;
             EXPECT_TRUE(viewer()->hasImage()) << name;
             EXPECT_FLOAT_EQ(viewer()->zoom(), viewer()->fitZoom()) << name;
             EXPECT_EQ(viewer()->panX(), 0.0f) << name;
@@ -188,7 +182,7 @@ TEST_F(FuzzDrop, RefusedFilesChangeNothingAndDecodedOnesAreShownAtFit)
             moveView();
         } else {
             EXPECT_EQ(ViewState::of(*viewer()), before) << name << " (" << outcomeName(expected.outcome) << ")";
-            EXPECT_EQ(currentImageInfoText(), infoBefore) << name;
+            EXPECT_EQ(window->imageInformation(), infoBefore) << name;
             EXPECT_TRUE(samePixels(picture(left), leftBefore)) << name << ": the left pane changed";
             EXPECT_TRUE(samePixels(picture(right), rightBefore)) << name << ": the right pane changed";
         }

@@ -1,11 +1,11 @@
 // Every file of the damaged-image corpus through the viewer's load path, the
 // isolated decoder: whatever a file does to the decoder, this process lives,
-// no decode outlasts its limit, and DevIL's image 0 afterwards either holds a
-// picture its format and type describe exactly or is what it was before,
-// down to the last byte.
+// no decode outlasts its limit, and the caller's image afterwards either
+// holds a sound picture or is what it was before, down to the last byte.
 #include "FileBytes.h"
 #include "FuzzCorpus.h"
 
+#include "ImageInfo.h"
 #include "ImageLoader.h"
 #include "IsolatedDecode.h"
 
@@ -20,121 +20,65 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <string>
 
 namespace {
 
-// Sizes as the GL pixel-transfer rules give them, kept apart from the code
-// under test on purpose.
-int componentsOf(int format)
-{
-    switch (format) {
-    case IL_LUMINANCE:
-    case IL_ALPHA:
-        return 1;
-    case IL_LUMINANCE_ALPHA:
-        return 2;
-    case IL_RGB:
-    case IL_BGR:
-        return 3;
-    case IL_RGBA:
-    case IL_BGRA:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-int bytesOf(int type)
-{
-    switch (type) {
-    case IL_BYTE:
-    case IL_UNSIGNED_BYTE:
-        return 1;
-    case IL_SHORT:
-    case IL_UNSIGNED_SHORT:
-    case IL_HALF:
-        return 2;
-    case IL_INT:
-    case IL_UNSIGNED_INT:
-    case IL_FLOAT:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-// What image 0 holds, the pixels by a checksum over every byte DevIL says
-// it has.
-struct Image0 {
+// What the caller's image holds, the pixels by a checksum over every byte.
+struct Held {
     int width = 0;
     int height = 0;
-    int depth = 0;
-    int format = 0;
-    int type = 0;
-    int bytesPerPixel = 0;
-    int bytesPerComponent = 0;
-    int sizeOfData = 0;
+    unsigned format = 0;
+    unsigned type = 0;
+    std::string info;
     const void *data = nullptr;
     std::uint64_t checksum = 0;
 
-    static Image0 now()
+    static Held of(const DecodedImage &image)
     {
-        ilBindImage(0);
-        Image0 image;
-        image.width = ilGetInteger(IL_IMAGE_WIDTH);
-        image.height = ilGetInteger(IL_IMAGE_HEIGHT);
-        image.depth = ilGetInteger(IL_IMAGE_DEPTH);
-        image.format = ilGetInteger(IL_IMAGE_FORMAT);
-        image.type = ilGetInteger(IL_IMAGE_TYPE);
-        image.bytesPerPixel = ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL);
-        image.bytesPerComponent = ilGetInteger(IL_IMAGE_BPC);
-        image.sizeOfData = ilGetInteger(IL_IMAGE_SIZE_OF_DATA);
-        image.data = ilGetData();
-        image.checksum = 14695981039346656037ull;   // FNV-1a
-        const auto *bytes = static_cast<const unsigned char *>(image.data);
-        for (int i = 0; bytes && i < image.sizeOfData; ++i)
-            image.checksum = (image.checksum ^ bytes[i]) * 1099511628211ull;
-        return image;
+        Held held;
+        const PixelUpload &upload = image.upload();
+        held.width = upload.width;
+        held.height = upload.height;
+        held.format = upload.format;
+        held.type = upload.type;
+        held.info = imageInfoText(static_cast<int>(image.shownFormat()), static_cast<int>(image.shownType()));
+        held.data = upload.pixels;
+        held.checksum = 14695981039346656037ull;   // FNV-1a
+        const auto *bytes = static_cast<const unsigned char *>(held.data);
+        const std::size_t size = bytes ? std::size_t(held.width) * held.height * 8 : 0;
+        for (std::size_t i = 0; i < size; ++i)
+            held.checksum = (held.checksum ^ bytes[i]) * 1099511628211ull;
+        return held;
     }
 
-    bool operator==(const Image0 &other) const
+    bool operator==(const Held &other) const
     {
-        return width == other.width && height == other.height && depth == other.depth && format == other.format
-            && type == other.type && bytesPerPixel == other.bytesPerPixel
-            && bytesPerComponent == other.bytesPerComponent && sizeOfData == other.sizeOfData
-            && data == other.data && checksum == other.checksum;
+        return width == other.width && height == other.height && format == other.format && type == other.type
+            && info == other.info && data == other.data && checksum == other.checksum;
     }
 };
 
-void PrintTo(const Image0 &image, std::ostream *out)
+void PrintTo(const Held &image, std::ostream *out)
 {
-    *out << image.width << "x" << image.height << "x" << image.depth << " format 0x" << std::hex << image.format
-         << " type 0x" << image.type << std::dec << " " << image.sizeOfData << " bytes at " << image.data
-         << " checksum " << image.checksum;
+    *out << image.width << "x" << image.height << " format 0x" << std::hex << image.format << " type 0x"
+         << image.type << std::dec << " at " << image.data << " checksum " << image.checksum;
 }
 
-// A Loaded result: the upload and image 0 tell the same story, and the
-// format and type account for exactly the bytes image 0 holds.
-void expectSound(const PixelUpload &upload, const Image0 &image, const QString &name)
+// A Loaded result: RGBA half floats, as the texture stores them, and a
+// format and type the information box has names for.
+void expectSound(const Held &image, const QString &name)
 {
     SCOPED_TRACE(name.toStdString());
-    EXPECT_TRUE(isUploadable(upload.format, upload.type));
-    EXPECT_GT(upload.width, 0);
-    EXPECT_GT(upload.height, 0);
-    EXPECT_EQ(upload.width, image.width);
-    EXPECT_EQ(upload.height, image.height);
-    EXPECT_EQ(image.depth, 1);
-    EXPECT_EQ(static_cast<int>(upload.format), image.format);
-    EXPECT_EQ(static_cast<int>(upload.type), image.type);
-    const int components = componentsOf(image.format);
-    const int bytes = bytesOf(image.type);
-    EXPECT_GT(components * bytes, 0);
-    EXPECT_EQ(image.bytesPerPixel, components * bytes);
-    EXPECT_EQ(image.bytesPerComponent, bytes);
-    EXPECT_EQ(static_cast<std::int64_t>(image.sizeOfData),
-              std::int64_t(image.width) * image.height * components * bytes);
-    EXPECT_NE(upload.pixels, nullptr);
-    EXPECT_EQ(upload.pixels, image.data);
+    EXPECT_GT(image.width, 0);
+    EXPECT_GT(image.height, 0);
+    EXPECT_EQ(image.format, unsigned(IL_RGBA));
+    EXPECT_EQ(image.type, unsigned(IL_HALF));
+    EXPECT_NE(image.data, nullptr);
+    const std::size_t format = image.info.find("Format: ");
+    const std::size_t type = image.info.find("\nType: ");
+    EXPECT_TRUE(format == 0 && type != std::string::npos && type > 8 && image.info.size() > type + 7)
+        << image.info;
 }
 
 // DevIL 1.7.8 cannot deliver these as pictures, however valid the file: a
@@ -192,7 +136,7 @@ TEST(FuzzCorpus, IsTheSameForTheSameSeedAndCoversEveryFormat)
     }
 }
 
-TEST(FuzzLoad, EveryFileLeavesImage0SoundOrAsItWas)
+TEST(FuzzLoad, EveryFileLeavesTheImageSoundOrAsItWas)
 {
     setFuzzDecodeLimits();
     initImageLibrary();
@@ -203,16 +147,16 @@ TEST(FuzzLoad, EveryFileLeavesImage0SoundOrAsItWas)
 
     OutcomeTally tally;
     OutcomeTally damagedTally;
-    Image0 before = Image0::now();
+    DecodedImage image;
+    Held before = Held::of(image);
     QElapsedTimer run;
     run.start();
     qint64 slowest = 0;
     for (const CorpusFile &file : corpus) {
         const std::string name = file.name.toStdString();
-        PixelUpload upload;
         QElapsedTimer clock;
         clock.start();
-        const DecodeOutcome outcome = loadImageFileIsolated(decoderPath(), file.path, upload);
+        const DecodeOutcome outcome = loadImageFileIsolated(decoderPath(), file.path, image);
         const qint64 took = clock.elapsed();
         slowest = std::max(slowest, took);
         EXPECT_LT(took, decodeBudgetMs()) << name;
@@ -223,22 +167,20 @@ TEST(FuzzLoad, EveryFileLeavesImage0SoundOrAsItWas)
             std::printf("fuzz load: %s %s after %lld ms\n", name.c_str(), outcomeName(outcome),
                         static_cast<long long>(took));
 
-        EXPECT_EQ(ilGetInteger(IL_CUR_IMAGE), 0) << name;
-        const Image0 after = Image0::now();
+        const Held after = Held::of(image);
         if (outcome == DecodeOutcome::Loaded) {
-            expectSound(upload, after, file.name);
+            expectSound(after, file.name);
             before = after;
         } else {
             EXPECT_EQ(after, before) << name << " (" << outcomeName(outcome) << ")";
-            EXPECT_EQ(upload.pixels, nullptr) << name;
         }
 
         if (file.valid && kFormatsDevilCannotShow.count(file.format)) {
             EXPECT_EQ(outcome, DecodeOutcome::Undecodable) << name;
         } else if (file.valid) {
             EXPECT_EQ(outcome, DecodeOutcome::Loaded) << name;
-            EXPECT_EQ(upload.width, file.width) << name;
-            EXPECT_EQ(upload.height, file.height) << name;
+            EXPECT_EQ(after.width, file.width) << name;
+            EXPECT_EQ(after.height, file.height) << name;
         }
     }
     std::printf("%s", tally.summary("fuzz load, valid and damaged").c_str());

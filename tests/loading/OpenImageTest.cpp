@@ -8,7 +8,6 @@
 #include "ScopedEnv.h"
 #include "TestFiles.h"
 
-#include "ImageInfo.h"
 #include "zpvGLWidget.h"
 #include "zpvViewer.h"
 
@@ -52,7 +51,7 @@ struct ViewerState {
     float quadRight = 0;
     float quadTop = 0;
     std::string information;
-    int image0Width = 0;
+    unsigned imagesTaken = 0;
 };
 
 // A file that does not open, and what the warning must give as the reason
@@ -159,8 +158,8 @@ TEST_F(OpenImage, BadChoicesSayWhyAndLeaveThePictureZoomAndPanAsTheyWere)
         state.texture = viewer()->texture();
         state.quadRight = viewer()->quadRight();
         state.quadTop = viewer()->quadTop();
-        state.information = currentImageInfoText();
-        state.image0Width = ilGetInteger(IL_IMAGE_WIDTH);
+        state.information = window->imageInformation();
+        state.imagesTaken = viewer()->imagesTaken();
         return state;
     };
     const ViewerState before = capture();
@@ -203,7 +202,7 @@ TEST_F(OpenImage, BadChoicesSayWhyAndLeaveThePictureZoomAndPanAsTheyWere)
         EXPECT_EQ(after.quadRight, before.quadRight);
         EXPECT_EQ(after.quadTop, before.quadTop);
         EXPECT_EQ(after.information, before.information);
-        EXPECT_EQ(after.image0Width, before.image0Width);
+        EXPECT_EQ(after.imagesTaken, before.imagesTaken);
     }
 
     // Uncut, the same files open: it was the cut that made them fail.
