@@ -15,6 +15,7 @@
 // alone. Runs on a real X server (.ci/run-bench.sh starts one); prints
 // everything, asserts nothing, and ends with the goal table.
 #include "ImageLoader.h"
+#include "IsolatedDecode.h"
 #include "ModalBoxWatcher.h"
 #include "RgbaHalf.h"
 #include "WholeFile.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -144,13 +146,6 @@ double peakSelfMiB()
     return usage.ru_maxrss / 1024.0;
 }
 
-double peakChildrenMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
 double residentMiB()
 {
     long pages = 0;
@@ -231,6 +226,32 @@ double inProcessDecodeMs(const QString &file)
     return decoded ? ms : -1.0;
 }
 
+double highWaterMiB(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// The decoder's own high-water mark, sampled while it works. Its rusage peak
+// cannot be used: a process started with vfork and exec inherits the
+// peak of the viewer it was started from.
+double decoderPeakMiB(const QString &file)
+{
+    WarmDecoder decoder(QCoreApplication::applicationDirPath() + "/corvane-decode");
+    decoder.prepare();
+    const pid_t pid = decoder.waitingProcess();
+    double peak = 0;
+    DecodedImage image;
+    decoder.decode(file, image, [&] { peak = std::max(peak, highWaterMiB(pid)); });
+    return peak;
+}
+
 // One file in a fresh main window: the real path first, then the floor.
 // Prints a RESULT line for the table.
 int measure(const QString &file, int runs)
@@ -256,11 +277,9 @@ int measure(const QString &file, int runs)
     }
     const double frameMiB = residentMiB();
     const double peakMiB = peakSelfMiB();
-    const double decoderPeakMiB = peakChildrenMiB();
     std::printf("    first open in this process            %9.1f ms\n", firstMs);
     std::printf("    resident: window shown %.1f MiB, after the first frame %.1f MiB, peak %.1f MiB\n", shownMiB,
                 frameMiB, peakMiB);
-    std::printf("    decoder peak                          %9.1f MiB\n", decoderPeakMiB);
 
     std::vector<double> opens;
     for (int run = 0; run < runs; ++run) {
@@ -296,8 +315,10 @@ int measure(const QString &file, int runs)
     std::printf("    floor: decode %.1f + upload %.1f + frame %.1f = %.1f ms\n", decodeMs, uploadMs, frameMs,
                 floorMs);
     const double textureMiB = width * double(height) * 8 / 1048576.0;
+    const double decoderMiB = decoderPeakMiB(file);
+    std::printf("    decoder peak                          %9.1f MiB\n", decoderMiB);
     std::printf("RESULT %s %d %d %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", qPrintable(name), width, height,
-                decodeMs, floorMs, realMs, firstMs, shownMiB, frameMiB, peakMiB, decoderPeakMiB, textureMiB);
+                decodeMs, floorMs, realMs, firstMs, shownMiB, frameMiB, peakMiB, decoderMiB, textureMiB);
     return 0;
 }
 
@@ -347,9 +368,17 @@ Result runChild(const QString &file, int runs)
     return result;
 }
 
-QString saveTimed(const QImage &image, const QString &path, const char *format, int quality = -1)
+// Writes the picture once: with CORVANE_BENCH_FILES naming a folder, files
+// already there from an earlier run are reused (the 16-bit PNG alone takes
+// its encoder a minute).
+QString saveTimed(const std::function<QImage()> &picture, const QString &path, const char *format, int quality = -1)
 {
-    const double ms = millisecondsOf([&] { image.save(path, format, quality); });
+    if (QFileInfo::exists(path)) {
+        std::printf("  reusing %-20s %8.1f MiB\n", qPrintable(QFileInfo(path).fileName()),
+                    QFileInfo(path).size() / 1048576.0);
+        return path;
+    }
+    const double ms = millisecondsOf([&] { picture().save(path, format, quality); });
     std::printf("  wrote %-22s %8.1f MiB in %7.0f ms\n", qPrintable(QFileInfo(path).fileName()),
                 QFileInfo(path).size() / 1048576.0, ms);
     return path;
@@ -411,14 +440,16 @@ int main(int argc, char **argv)
         return code;
     }
 
-    QTemporaryDir dir;
-    if (!dir.isValid())
+    QTemporaryDir scratch;
+    const QString kept = qEnvironmentVariable("CORVANE_BENCH_FILES");
+    const QDir dir(kept.isEmpty() ? scratch.path() : kept);
+    if (!scratch.isValid() || !dir.mkpath("."))
         return 1;
     std::printf("Generating the files (%d x %d, gradients with noise)\n", kLargeSide, kLargeSide);
-    const QString jpeg = saveTimed(rgb8Picture(kLargeSide), dir.filePath("rgb8-4096.jpg"), "JPG", 90);
-    const QString png16 = saveTimed(rgba16Picture(kLargeSide), dir.filePath("rgba16-4096.png"), "PNG");
-    const QString palette = saveTimed(palettePicture(kLargeSide), dir.filePath("palette-4096.png"), "PNG");
-    const QString small = saveTimed(rgba16Picture(kSmallSide), dir.filePath("rgba16-512.png"), "PNG");
+    const QString jpeg = saveTimed([] { return rgb8Picture(kLargeSide); }, dir.filePath("rgb8-4096.jpg"), "JPG", 90);
+    const QString png16 = saveTimed([] { return rgba16Picture(kLargeSide); }, dir.filePath("rgba16-4096.png"), "PNG");
+    const QString palette = saveTimed([] { return palettePicture(kLargeSide); }, dir.filePath("palette-4096.png"), "PNG");
+    const QString small = saveTimed([] { return rgba16Picture(kSmallSide); }, dir.filePath("rgba16-512.png"), "PNG");
 
     std::printf("\nEach file in a fresh process\n");
     std::vector<std::pair<Result, double>> results;
