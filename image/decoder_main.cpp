@@ -5,9 +5,8 @@
 // writes the result into the memory file at descriptor 3.
 //
 // The stages run in a fixed order: everything that needs the file system
-// (the decoder libraries, the file itself) and every thread come first; then
-// the decoder confines itself, and only then is the first byte of the file
-// interpreted.
+// (the decoder libraries, the file itself) comes first; then the decoder
+// confines itself, and only then is the first byte of the file interpreted.
 #include "DecodeProtocol.h"
 #include "DecodeRequest.h"
 #include "DecoderConfinement.h"
@@ -63,9 +62,6 @@ int main(int argc, char **)
     limitSelf(limits);
     quitWhenMemoryRunsOut(limits.memoryMiB << 20);
     initDecoders();
-    // The conversion's threads are started while the decoder still waits
-    // for its file, so that starting them costs the open nothing.
-    WorkerPool pool;
     const QByteArray encodedName = requestedFileName();
     QByteArray bytes;
     // A file that cannot be read is told apart from one that is no image:
@@ -74,6 +70,9 @@ int main(int argc, char **)
         return DecoderUnreadable;
     if (!confineDecoder())
         return DecoderUnconfinable;
+    // Only now: the kernel gives a process with threads no namespaces of
+    // its own, and the filter lets threads be started.
+    WorkerPool pool;
     HandOverImage image;
     if (!decodeWithEveryDecoder(encodedName, bytes) || !currentImageForHandOver(image))
         return DecoderUndecodable;

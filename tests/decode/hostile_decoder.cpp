@@ -161,9 +161,6 @@ int main(int argc, char **)
 {
     if (argc != 1)
         return DecoderUsage;
-    // The threads that write the result are started before the decoder
-    // confines itself, as in the real decoder, and write under the filter.
-    WorkerPool pool;
     QByteArray line;
     if (!readRegularFile(requestedFileName(), line))
         return DecoderUsage;
@@ -172,6 +169,9 @@ int main(int argc, char **)
         return DecoderUsage;
     if (!confine(words[0]))
         return DecoderUnconfinable;
+    // As in the real decoder: the threads that write the result start once
+    // the decoder is confined, and write under the filter.
+    WorkerPool pool;
     if (!act(words[1], words.value(2)))
         return DecoderUndecodable;
     return handOverOnePixel(pool) ? DecoderDecoded : DecoderOutputFailed;
