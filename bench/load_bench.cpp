@@ -218,8 +218,8 @@ double inProcessDecodeMs(const QString &file)
     ilBindImage(image);
     bool decoded = false;
     const double ms = millisecondsOf([&] {
-        QByteArray bytes;
-        decoded = readRegularFile(name, bytes) && decodeImageBytes(name, bytes);
+        WholeFile wholeFile;
+        decoded = wholeFile.open(name) && decodeImageBytes(name, wholeFile.bytes());
     });
     ilBindImage(0);
     ilDeleteImage(image);

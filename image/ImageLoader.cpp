@@ -56,13 +56,13 @@ bool decodeIntoImage0(const QByteArray &encodedName, const QByteArray &bytes)
 // DevIL first and, should DevIL turn it down, to the other decoders. A file
 // one of the own readers knows as its format but finds damaged goes nowhere
 // else.
-bool decodeWithEveryDecoder(const QByteArray &encodedName, const QByteArray &bytes)
+bool decodeWithEveryDecoder(const QByteArray &encodedName, const QByteArray &bytes, const ReadProgress &progress)
 {
     ilBindImage(0);
     const ByteSpan file(reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size()));
     ReadResult result = readInsteadOfDevil(file, encodedName);
     if (result == ReadResult::NotMine) {
-        if (decodeImageBytes(encodedName, bytes)) {
+        if (decodeImageBytes(encodedName, bytes, progress)) {
             mendDevilResult(file);
             result = ReadResult::Decoded;
         } else {
@@ -123,12 +123,12 @@ void initImageLibrary()
 
 // A known extension decides the type, as when DevIL opens a file by its
 // name; the contents decide for any other name.
-bool decodeImageBytes(const QByteArray &encodedName, const QByteArray &bytes)
+bool decodeImageBytes(const QByteArray &encodedName, const QByteArray &bytes, const ReadProgress &progress)
 {
     // DevIL tells positions as int.
     if (bytes.size() > std::numeric_limits<ILint>::max())
         return false;
-    ReadPastEndWatch watch(bytes);
+    ReadPastEndWatch watch(bytes, progress);
     ILenum type = ilTypeFromExt(encodedName.constData());
     if (type == IL_TYPE_UNKNOWN)
         type = ilDetermineTypeF(watch.handle());
@@ -138,9 +138,9 @@ bool decodeImageBytes(const QByteArray &encodedName, const QByteArray &bytes)
 bool loadImageFile(const QString &fileName, PixelUpload &upload)
 {
     const QByteArray encodedName = QFile::encodeName(fileName);
-    QByteArray bytes;
-    return isOpenableFileName(encodedName) && readRegularFile(encodedName, bytes)
-        && loadImageBytes(encodedName, bytes, upload);
+    WholeFile file;
+    return isOpenableFileName(encodedName) && file.open(encodedName)
+        && loadImageBytes(encodedName, file.bytes(), upload);
 }
 
 bool loadImageBytes(const QByteArray &encodedName, const QByteArray &bytes, PixelUpload &upload)

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <functional>
+
 // What the renderer's setImage needs: rows follow one another without gaps,
 // the top row first.
 struct PixelUpload {
@@ -25,14 +28,19 @@ bool loadImageFile(const QString &fileName, PixelUpload &upload);
 // the bytes tell it otherwise. Nothing is opened.
 bool loadImageBytes(const QByteArray &encodedName, const QByteArray &bytes, PixelUpload &upload);
 
+// Told now and then how far a decoder has read through a file's bytes in
+// order, so that the bytes before can be let go of while it decodes.
+using ReadProgress = std::function<void(std::size_t)>;
+
 // Every decoder's step, the program's own readers, DevIL and the others,
 // into image 0 as they deliver it: unconverted (palette images stay indexed)
 // and unclamped.
-bool decodeWithEveryDecoder(const QByteArray &encodedName, const QByteArray &bytes);
+bool decodeWithEveryDecoder(const QByteArray &encodedName, const QByteArray &bytes,
+                            const ReadProgress &progress = {});
 
 // DevIL's step alone: decodes the bytes into the bound image as DevIL
 // delivers them, unconverted, with a read past their end counted as failure.
-bool decodeImageBytes(const QByteArray &encodedName, const QByteArray &bytes);
+bool decodeImageBytes(const QByteArray &encodedName, const QByteArray &bytes, const ReadProgress &progress = {});
 
 // Whether a name in the file system's encoding can name a file at all: a NUL
 // inside would have the decoder open a different, shorter name.

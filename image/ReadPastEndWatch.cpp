@@ -3,17 +3,33 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 struct ReadPastEndWatch::Reader {
     const char *data;
     long size;
     long position;
     bool ranPastEnd;
+    ReadProgress progress;
+    long reported;
 };
 
 namespace {
 
 using Reader = ReadPastEndWatch::Reader;
+
+// Told in steps this large, and only up to this far behind the position:
+// DevIL's read-ahead cache seeks back by less.
+constexpr long kProgressStep = 4L << 20;
+constexpr long kProgressLag = 1L << 20;
+
+void reportProgress(Reader &from)
+{
+    if (from.progress && from.position - from.reported >= kProgressStep + kProgressLag) {
+        from.reported = from.position - kProgressLag;
+        from.progress(static_cast<std::size_t>(from.reported));
+    }
+}
 
 void forgetDevilErrors()
 {
@@ -79,6 +95,7 @@ ILint ILAPIENTRY readItems(void *buffer, ILuint itemSize, ILuint count, ILHANDLE
     const long taken = static_cast<long>(std::min<unsigned long long>(wanted, bytesLeft(from)));
     std::memcpy(buffer, from.data + from.position, static_cast<std::size_t>(taken));
     from.position += taken;
+    reportProgress(from);
     return static_cast<ILint>(static_cast<unsigned long>(taken) / itemSize);
 }
 
@@ -117,8 +134,9 @@ ILint ILAPIENTRY tellPosition(ILHANDLE handle)
 
 } // namespace
 
-ReadPastEndWatch::ReadPastEndWatch(const QByteArray &bytes)
-    : reader_(std::make_unique<Reader>(Reader{bytes.constData(), static_cast<long>(bytes.size()), 0, false}))
+ReadPastEndWatch::ReadPastEndWatch(const QByteArray &bytes, ReadProgress progress)
+    : reader_(std::make_unique<Reader>(
+        Reader{bytes.constData(), static_cast<long>(bytes.size()), 0, false, std::move(progress), 0}))
 {
     ilSetRead(openNothing, closeNothing, isAtEnd, getByte, readItems, seekTo, tellPosition);
 }
@@ -134,6 +152,7 @@ ILHANDLE ReadPastEndWatch::handle()
 {
     reader_->position = 0;
     reader_->ranPastEnd = false;
+    reader_->reported = 0;
     forgetDevilErrors();
     return reader_.get();
 }

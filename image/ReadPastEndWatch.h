@@ -4,6 +4,8 @@
 
 #include <IL/il.h>
 
+#include "ImageLoader.h"
+
 #include <memory>
 
 // While one of these lives, DevIL reads a file's bytes from memory through a
@@ -22,7 +24,9 @@ class ReadPastEndWatch
 public:
     struct Reader;
 
-    explicit ReadPastEndWatch(const QByteArray &bytes);
+    // `progress`, if given, hears how far the decoder has read; one that
+    // seeks back may still read the bytes before again.
+    explicit ReadPastEndWatch(const QByteArray &bytes, ReadProgress progress = {});
     ~ReadPastEndWatch();
     ReadPastEndWatch(const ReadPastEndWatch &) = delete;
     ReadPastEndWatch &operator=(const ReadPastEndWatch &) = delete;

@@ -20,6 +20,7 @@
 #include <QByteArray>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,10 +64,10 @@ int main(int argc, char **)
     quitWhenMemoryRunsOut(limits.memoryMiB << 20);
     initDecoders();
     const QByteArray encodedName = requestedFileName();
-    QByteArray bytes;
+    WholeFile file;
     // A file that cannot be read is told apart from one that is no image:
     // only the first is the user's to mend, with permissions or another name.
-    if (!isOpenableFileName(encodedName) || !readRegularFile(encodedName, bytes))
+    if (!isOpenableFileName(encodedName) || !file.open(encodedName))
         return DecoderUnreadable;
     if (!confineDecoder())
         return DecoderUnconfinable;
@@ -74,10 +75,16 @@ int main(int argc, char **)
     // its own, and the filter lets threads be started.
     WorkerPool pool;
     HandOverImage image;
-    if (!decodeWithEveryDecoder(encodedName, bytes) || !currentImageForHandOver(image))
+    // The pages a decoder has read through go while it decodes: a large
+    // file need not stay whole in memory beside its decoded picture.
+    const auto letGo = [&file](std::size_t offset) { file.forgetBefore(offset); };
+    if (!decodeWithEveryDecoder(encodedName, file.bytes(), letGo) || !currentImageForHandOver(image))
         return DecoderUndecodable;
     // The file's bytes are not needed any more: their memory goes before the
     // converted pixels are written.
-    bytes = QByteArray();
-    return handOverResult(image, pool) ? DecoderDecoded : DecoderOutputFailed;
+    file.forgetBefore(file.bytes().size());
+    const int code = handOverResult(image, pool) ? DecoderDecoded : DecoderOutputFailed;
+    // The viewer waits for this process to end: tearing down the libraries,
+    // the threads and the decoded picture would only keep it waiting.
+    _exit(code);
 }

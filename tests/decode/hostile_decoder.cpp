@@ -161,10 +161,10 @@ int main(int argc, char **)
 {
     if (argc != 1)
         return DecoderUsage;
-    QByteArray line;
-    if (!readRegularFile(requestedFileName(), line))
+    WholeFile file;
+    if (!file.open(requestedFileName()))
         return DecoderUsage;
-    const QList<QByteArray> words = line.trimmed().split(' ');
+    const QList<QByteArray> words = file.bytes().trimmed().split(' ');
     if (words.size() < 2)
         return DecoderUsage;
     if (!confine(words[0]))
