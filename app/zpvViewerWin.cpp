@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -118,8 +119,10 @@ void zpvViewerWin::openImage(const QString &fileName)
     // The texture has its own copy: the decoder's pages go before drawing.
     image = DecodedImage();
     renderBothPanes();
-    // The next file's decoder gets ready while the user looks at this one.
-    pDecoder->prepare();
+    // The next file's decoder gets ready while the user looks at this one,
+    // once the event loop has had its turn: starting a process costs the
+    // picture nothing then.
+    QTimer::singleShot(0, this, [this] { pDecoder->prepare(); });
 }
 
 void zpvViewerWin::showOpenFailure(const QString &fileName, OpenFailure failure)
