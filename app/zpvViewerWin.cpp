@@ -1,6 +1,7 @@
 #include "zpvViewerWin.h"
 
 #include "AboutBox.h"
+#include "ClosedWindowPointer.h"
 #include "DecoderLocation.h"
 #include "DevicePointer.h"
 #include "FramebufferReport.h"
@@ -41,6 +42,7 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
     ui.setupUi(this);
     pScaleDlg = new zpvViewerScaleDlg(this);
     pPointer = new DevicePointer(this);
+    new ClosedWindowPointer(this);
     bDragging = false;
     pViewer = new zpvViewer();
 

@@ -47,19 +47,28 @@ protected:
 
     static QStringList clickAt(QPoint global) { return moveTo(global) << "click" << "1"; }
 
-    // Chooses a menu command with the pointer, as a user does: a click on
-    // the menu's title, then one on the command.
-    void chooseFromMenu(const char *menuName, const char *actionName)
+    // Opens a menu with a click on its title, as a user does, and gives
+    // the middle of its command on the screen.
+    void openMenu(const char *menuName, const char *actionName, QPoint &command)
     {
         auto *menu = window->findChild<QMenu *>(menuName);
-        QAction *command = action(actionName);
-        ASSERT_TRUE(menu && command);
+        QAction *commandAction = action(actionName);
+        ASSERT_TRUE(menu && commandAction);
         QMenuBar *bar = window->menuBar();
         ASSERT_NO_FATAL_FAILURE(xdotool(clickAt(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).center()))));
         ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000)) << menuName << " did not open";
+        command = menu->mapToGlobal(menu->actionGeometry(commandAction).center());
+    }
+
+    // Chooses a menu command with the pointer: a click on the menu's title,
+    // then one on the command.
+    void chooseFromMenu(const char *menuName, const char *actionName)
+    {
+        QPoint command;
+        ASSERT_NO_FATAL_FAILURE(openMenu(menuName, actionName, command));
         // The click is sent without waiting for it: a command that opens a
         // modal box runs that box's loop inside the click's delivery.
-        clickWithoutWaiting(menu->mapToGlobal(menu->actionGeometry(command).center()));
+        clickWithoutWaiting(command);
     }
 
     // Clicks while the event loop goes on, and returns at once.
@@ -154,6 +163,32 @@ TEST_F(XPointer, FirstDragAfterAMenuChoicePans)
     QTest::qWait(100);
     expectOneDragToPan();
     expectOneDragToPan();
+}
+
+// A drag begun where the command was, straight after its click: the menu has
+// closed, but until the toolkit's release of the menu's pointer grab reaches
+// the X server, the server still sends the press and the first moves to the
+// menu's window. xdotool sends the click and the drag in one go, so the press
+// comes before the toolkit has even handled the click, as it can for a quick
+// hand on a busy machine.
+TEST_F(XPointer, DragBegunAsTheMenuClosesPans)
+{
+    QPoint command;
+    ASSERT_NO_FATAL_FAILURE(openMenu("menuView", "actionTest_Image", command));
+    ASSERT_TRUE(left->rect().contains(left->mapFromGlobal(command))) << "the command does not lie over the left pane";
+    const unsigned imagesBefore = viewer()->imagesTaken();
+    QStringList script = moveTo(command);
+    script << "click" << "--delay" << "0" << "1" << "mousedown" << "1";
+    for (int step = 1; step <= 3; ++step)
+        script << "mousemove" << QString::number(command.x()) << QString::number(command.y() + 20 * step);
+    script << "mouseup" << "1";
+    ASSERT_NO_FATAL_FAILURE(xdotool(script));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer()->imagesTaken() > imagesBefore; }, 5000))
+        << "the command did not run";
+    const float expected = -60 / viewer()->zoom();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(viewer()->panY() - expected) < 1e-3f; }, 5000))
+        << "the drag panned by " << 0.0f - viewer()->panY() * viewer()->zoom() << " pixels, not 60";
+    EXPECT_EQ(viewer()->panX(), 0.0f);
 }
 
 TEST_F(XPointer, FirstDragAfterTheAboutBoxPans)
