@@ -1,5 +1,6 @@
 // "About ..." on both displays, and opening images by dropping them.
 #include "AboutBox.h"
+#include "FirstModal.h"
 #include "MainWindowFixture.h"
 #include "PaneProbe.h"
 #include "TestDisplay.h"
@@ -138,25 +139,17 @@ TEST_F(AboutAndDrop, AboutActionShowsEveryLineWhole)
 {
     // The panes' text at its widest: llvmpipe's renderer and version strings,
     // which must fit whole on a screen of 1280 x 1024.
-    bool looked = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *box = dynamic_cast<AboutBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || looked)
-            return;
-        looked = true;
-        EXPECT_EQ(box->windowTitle(), "Corvane");
-        EXPECT_EQ(box->text(), window->aboutText());
-        expectEveryLineWhole(*box);
-        EXPECT_TRUE(fitsWithin(QSize(1280, 1024), box->frameGeometry().size()))
-            << box->frameGeometry().width() << " x " << box->frameGeometry().height();
-        EXPECT_TRUE(fitsWithin(box->screen()->availableGeometry().size(), box->frameGeometry().size()));
-        box->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    const FirstModal<AboutBox> about(20, [&](AboutBox &box) {
+        EXPECT_EQ(box.windowTitle(), "Corvane");
+        EXPECT_EQ(box.text(), window->aboutText());
+        expectEveryLineWhole(box);
+        EXPECT_TRUE(fitsWithin(QSize(1280, 1024), box.frameGeometry().size()))
+            << box.frameGeometry().width() << " x " << box.frameGeometry().height();
+        EXPECT_TRUE(fitsWithin(box.screen()->availableGeometry().size(), box.frameGeometry().size()));
+        box.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
-    poll.start();
     window->findChild<QAction *>("actionAbout")->trigger();
-    EXPECT_TRUE(looked) << "no About box came up";
+    EXPECT_TRUE(about.seen()) << "no About box came up";
 }
 
 TEST_F(AboutAndDrop, AboutBoxTooLargeForTheScreenScrollsToEveryLine)

@@ -4,6 +4,7 @@
 #include "NavigationRig.h"
 
 #include "AboutBox.h"
+#include "FirstModal.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QTimer>
 
 namespace {
 
@@ -194,20 +194,12 @@ TEST_F(XPointer, DragBegunAsTheMenuClosesPans)
 TEST_F(XPointer, FirstDragAfterTheAboutBoxPans)
 {
     // The box is closed with the pointer too, from inside its own loop.
-    bool closed = false;
-    QTimer closer;
-    closer.setInterval(50);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        auto *box = dynamic_cast<AboutBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || closed)
-            return;
-        closed = true;
-        QPushButton *ok = box->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    const FirstModal<AboutBox> closer(50, [&](AboutBox &box) {
+        QPushButton *ok = box.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
         clickWithoutWaiting(ok->mapToGlobal(ok->rect().center()));
     });
-    closer.start();
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu("menuHelp", "actionAbout"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return closed && !QApplication::activeModalWidget(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closer.seen() && !QApplication::activeModalWidget(); }, 10000))
         << "the About box did not come up and go";
     QTest::qWait(100);
     expectOneDragToPan();
