@@ -110,8 +110,11 @@ void zpvViewerWin::openImage(const QString &fileName)
         });
     QApplication::restoreOverrideCursor();
     bDecoding = false;
+    // The next file's decoder gets ready while the user looks at this
+    // picture or reads why it did not open, once the event loop has had its
+    // turn: starting a process then costs the picture nothing.
+    QTimer::singleShot(0, this, [this] { pDecoder->prepare(); });
     if (failure.outcome != DecodeOutcome::Loaded) {
-        pDecoder->prepare();
         showOpenFailure(fileName, failure);
         return;
     }
@@ -121,10 +124,6 @@ void zpvViewerWin::openImage(const QString &fileName)
     // The texture has its own copy: the decoder's pages go before drawing.
     image = DecodedImage();
     renderBothPanes();
-    // The next file's decoder gets ready while the user looks at this one,
-    // once the event loop has had its turn: starting a process costs the
-    // picture nothing then.
-    QTimer::singleShot(0, this, [this] { pDecoder->prepare(); });
 }
 
 void zpvViewerWin::showOpenFailure(const QString &fileName, OpenFailure failure)
