@@ -16,7 +16,7 @@ WholeFile::~WholeFile()
 
 bool WholeFile::open(const QByteArray &encodedName)
 {
-    if (mapping_ || !bytes_.isEmpty())
+    if (mapping_)
         return false;
     // Non-blocking so that opening a pipe does not wait for a writer; it has
     // no effect on reading a regular file.
@@ -24,7 +24,7 @@ bool WholeFile::open(const QByteArray &encodedName)
     if (fd < 0)
         return false;
     struct stat status {};
-    bool whole = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0;
+    bool whole = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     if (whole && status.st_size > 0) {
         const auto size = static_cast<std::size_t>(status.st_size);
         // Private and read-only: the pages are the file's own, shared with
