@@ -13,10 +13,19 @@ sudo_cmd=()
 source .ci/xservers.sh
 work=$(mktemp -d)
 viewer_pid=
+installed=
 finish() {
+  local status=$?
   [[ -z $viewer_pid ]] || kill "$viewer_pid" 2>/dev/null || true
   stop_servers
+  # A failure with the package still on the machine would make every later
+  # run fail at its first check: it goes, whatever failed.
+  if [[ -n $installed ]]; then
+    echo "removing the package after the failure" >&2
+    "${sudo_cmd[@]}" dpkg --purge corvane >/dev/null || true
+  fi
   rm -rf "$work"
+  exit "$status"
 }
 trap finish EXIT
 
@@ -41,6 +50,8 @@ desktop-file-validate "$work"/unpacked/usr/share/applications/*.desktop
 appstreamcli validate --no-net --strict "$work"/unpacked/usr/share/metainfo/*.metainfo.xml
 
 echo "== Installing"
+# From here on a failure removes it again; a half-done install as well.
+installed=yes
 if ! "${sudo_cmd[@]}" dpkg -i "$deb"; then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -f install -y -qq
 fi
@@ -82,6 +93,7 @@ viewer_pid=
 
 echo "== Removing"
 "${sudo_cmd[@]}" dpkg --purge corvane
+installed=
 left_behind=0
 for path in "${owned[@]}" "${own_dirs[@]}"; do
   if [[ -d $path ]]; then

@@ -4,10 +4,12 @@
 # saves a screenshot and prints its path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Only the viewer, its decoder and the screenshot tool: the test suite
-# would take minutes to build on a small machine.
-bash .ci/setup.sh corvane corvane-decode corvane_xgrab
-viewer=${CORVANE_BUILD_DIR:-build}/bin/corvane
+# Only the viewer, its decoder and the screenshot tool, in a folder of their
+# own: none of the test suite's tools, and a build that does not stop at a
+# warning.
+bash .ci/setup.sh --viewer corvane corvane-decode corvane_xgrab
+bin=${CORVANE_BUILD_DIR:-build-viewer}/bin
+viewer=$bin/corvane
 
 # A Wayland session runs it as a Wayland client, an X session on X11.
 if [[ -n ${WAYLAND_DISPLAY:-} && -S ${XDG_RUNTIME_DIR:-/nonexistent}/$WAYLAND_DISPLAY ]] \
@@ -27,7 +29,7 @@ done
 sleep 1
 shot=${CORVANE_SCREENSHOT:-$PWD/corvane-screenshot.png}
 # A 16-bit PNG straight from XGetImage: xwd would cut the depth-30 screen to 8 bits.
-"${CORVANE_BUILD_DIR:-build}/bin/corvane_xgrab" "$shot" >/dev/null
+"$bin/corvane_xgrab" "$shot" >/dev/null
 kill "$viewer_pid" 2>/dev/null || true
 wait "$viewer_pid" 2>/dev/null || true
 echo "No display: the viewer ran on a virtual depth-30 screen; screenshot: $shot"

@@ -29,30 +29,25 @@ note_server() {
 }
 
 start_xvfb() {
-  local var=$1 depth=$2 n pid
-  for n in $(seq 70 140); do
-    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    # -noreset: a server resets when its last client leaves, and a client
-    # that connects during the reset is turned away; xdpyinfo below would be
-    # that last client.
-    Xvfb ":$n" -screen 0 "${CORVANE_XVFB_SIZE:-1280x1024}x$depth" -nolisten tcp -noreset >/dev/null 2>&1 &
-    pid=$!
-    note_server "$pid" Xvfb
-    for _ in $(seq 100); do
-      # Another script may have taken the same number a moment earlier: then
-      # this server has quit, and the display that answers is not ours.
-      kill -0 "$pid" 2>/dev/null || continue 2
-      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-        printf -v "$var" ':%s' "$n"
-        return 0
-      fi
-      sleep 0.1
-    done
-    echo "Xvfb :$n (depth $depth) did not come up" >&2
+  local var=$1 depth=$2 fifo pid n=
+  # The server picks a free display number itself and writes it to the pipe
+  # once it accepts connections; nothing to search for, no race to lose.
+  fifo=$(mktemp -u /tmp/corvane-xvfb.XXXXXX)
+  mkfifo -m 600 "$fifo"
+  # -noreset: a server resets when its last client leaves, and a client that
+  # connects during the reset is turned away.
+  Xvfb -displayfd 3 -screen 0 "${CORVANE_XVFB_SIZE:-1280x1024}x$depth" -nolisten tcp -noreset \
+    3>"$fifo" >/dev/null 2>&1 &
+  pid=$!
+  note_server "$pid" Xvfb
+  # Ends with nothing read when the server quits or never writes.
+  read -r -t 30 n <"$fifo" || true
+  rm -f "$fifo"
+  if [[ ! $n =~ ^[0-9]+$ ]]; then
+    echo "Xvfb (depth $depth) did not come up" >&2
     return 1
-  done
-  echo "no free X display number" >&2
-  return 1
+  fi
+  printf -v "$var" ':%s' "$n"
 }
 
 # Run by CI after the scripts: every server noted in CORVANE_SERVER_PID_FILE
