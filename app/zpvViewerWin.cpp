@@ -10,6 +10,7 @@
 #include "IsolatedDecode.h"
 #include "OpenDialogFilters.h"
 #include "OpenFailureMessage.h"
+#include "PixelInspector.h"
 #include "UnreadableReason.h"
 #include "ViewMode.h"
 #include "zpvViewer.h"
@@ -20,6 +21,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -54,6 +57,18 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
     ui.Image8BWidget->initialize(pViewer, false);
     ui.Image10BWidget->shareLists(ui.Image8BWidget->renderingContext);
 
+    auto *readout = new QLabel(statusBar());
+    readout->setObjectName("PixelReadoutLabel");
+    readout->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // A long reading must never widen the window.
+    readout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addWidget(readout, 1);
+    pInspector = new PixelInspector(ui.Image10BWidget, ui.Image8BWidget, pViewer, readout, this);
+    for (zpvGLWidget *pane : {ui.Image10BWidget, ui.Image8BWidget}) {
+        pane->addAction(ui.actionCopy_Pixel_Values);
+        pane->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+
     bContinuousView = false;
     ui.actionView_mode->setText("Continuous View");
 
@@ -64,6 +79,9 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
     connect(ui.actionExit, SIGNAL(triggered()), this, SLOT(exitApp()));
     connect(ui.actionScaleImage, SIGNAL(triggered()), this, SLOT(showScaleDlg()));
     connect(ui.actionAbout, SIGNAL(triggered()), this, SLOT(showAbout()));
+    connect(ui.actionCopy_Pixel_Values, SIGNAL(triggered()), pInspector, SLOT(copyPixelValues()));
+    connect(ui.actionTexel_Values, SIGNAL(toggled(bool)), pInspector, SLOT(showTexelValues(bool)));
+    connect(ui.actionPane_Levels, SIGNAL(triggered()), pInspector, SLOT(showPaneLevels()));
     setAcceptDrops(true);
 
     pDecoder = std::make_unique<WarmDecoder>(decoderProgramPath());
@@ -80,8 +98,7 @@ zpvViewerWin::~zpvViewerWin()
 
 void zpvViewerWin::renderBothPanes()
 {
-    ui.Image10BWidget->render();
-    ui.Image8BWidget->render();
+    pInspector->renderPanes();
 }
 
 void zpvViewerWin::openFileDialogue()
@@ -120,6 +137,7 @@ void zpvViewerWin::openImage(const QString &fileName)
     }
     const PixelUpload &upload = image.upload();
     pViewer->setImage(upload.width, upload.height, upload.pixels, upload.format, upload.type);
+    pInspector->setSourceType(image.shownType());
     strImageInfo = imageInfoText(static_cast<int>(image.shownFormat()), static_cast<int>(image.shownType()));
     // The texture has its own copy: the decoder's pages go before drawing.
     image = DecodedImage();
@@ -148,6 +166,7 @@ void zpvViewerWin::showImageInfo()
 void zpvViewerWin::showTestImage()
 {
     pViewer->loadTestImage();
+    pInspector->setSourceType(GL_FLOAT);
     renderBothPanes();
 }
 
@@ -204,9 +223,15 @@ void zpvViewerWin::mouseReleaseEvent(QMouseEvent *event)
 
 void zpvViewerWin::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!bDragging)
-        return;
     const QPoint pos = pPointer->position(this, event);
+    // Without a drag only a new texel under the pointer is worth a draw:
+    // the panes read their codes for it as they draw.
+    const bool bNewTexel = pInspector->pointerAt(pos);
+    if (!bDragging) {
+        if (bNewTexel)
+            renderBothPanes();
+        return;
+    }
     const int dx = pos.x() - nLastX;
     const int dy = pos.y() - nLastY;
     nLastX = pos.x();

@@ -9,6 +9,7 @@
 #include <string>
 
 class DevicePointer;
+class PixelInspector;
 class WarmDecoder;
 class zpvViewer;
 class zpvViewerScaleDlg;
@@ -56,6 +57,7 @@ private:
     zpvViewerScaleDlg *pScaleDlg = nullptr;
     zpvViewer *pViewer = nullptr;
     DevicePointer *pPointer = nullptr;
+    PixelInspector *pInspector = nullptr;
     std::unique_ptr<WarmDecoder> pDecoder;
     std::string strImageInfo;
     // Where the last left press, release or handled move was, in device

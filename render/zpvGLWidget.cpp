@@ -1,5 +1,6 @@
 #include "zpvGLWidget.h"
 
+#include "FramebufferCodes.h"
 #include "ViewMode.h"
 #include "zpvViewer.h"
 
@@ -118,9 +119,31 @@ bool zpvGLWidget::canDraw() const
 
 void zpvGLWidget::render()
 {
+    probeCodes = PaneCodes();
+    drawReading([this] {
+        const QSize size = deviceSize();
+        if (probe && probe->x >= 0 && probe->y >= 0 && probe->x < size.width() && probe->y < size.height())
+            probeCodes = readPaneCodes({probe->x, probe->y, 1, 1});
+    });
+}
+
+PaneCodes zpvGLWidget::readPicture()
+{
+    PaneCodes read;
+    drawReading([this, &read] {
+        const QSize size = deviceSize();
+        read = readPaneCodes(picturePixels(pViewer->placedIn(size.width(), nViewMode), size.width(), size.height()));
+    });
+    return read;
+}
+
+void zpvGLWidget::drawReading(const std::function<void()> &read)
+{
     if (!canDraw() || !makeCurrent())
         return;
     pViewer->draw(nViewMode);
+    read();
+    pViewer->drawTexelValues(nViewMode);
     glws::windowSystem().swapBuffers(pDrawable);
 }
 

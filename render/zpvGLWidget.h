@@ -2,9 +2,14 @@
 
 #include "FramebufferReport.h"
 #include "GlWindowSystem.h"
+#include "PaneCode.h"
+#include "PictureTexel.h"
 
 #include <QSize>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
 
 class zpvViewer;
 
@@ -37,6 +42,15 @@ public:
     // What this pane first asked for and what it really draws into.
     SurfaceFacts facts();
 
+    // A pixel whose codes every draw of this pane reads back, right after the
+    // picture and before anything is drawn over it; none to read nothing.
+    void setProbe(std::optional<PanePixel> pixel) { probe = pixel; }
+    // What the last draw read at the probe: no codes when there was no probe,
+    // it lay outside the pane, or the pane could not draw.
+    const PaneCodes &probed() const { return probeCodes; }
+    // Draws once and reads back every pixel that shows the picture.
+    PaneCodes readPicture();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -45,6 +59,9 @@ protected:
 private:
     bool createContext();
     bool canDraw() const;
+    // Draws the picture, runs `read` while the back buffer holds the picture
+    // alone, draws what goes over it and swaps.
+    void drawReading(const std::function<void()> &read);
 
     glws::Drawable *pDrawable = nullptr;
     int nBitsPerChannel = 8;
@@ -52,4 +69,6 @@ private:
     zpvViewer *pViewer = nullptr;
     bool bRendererInitialised = false;
     int nViewMode = 0;
+    std::optional<PanePixel> probe;
+    PaneCodes probeCodes;
 };

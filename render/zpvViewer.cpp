@@ -1,6 +1,7 @@
 #include "zpvViewer.h"
 
 #include "PicturePlacement.h"
+#include "TexelOverlay.h"
 
 #include <memory>
 #include <new>
@@ -103,8 +104,7 @@ void zpvViewer::draw(int viewMode)
     // pane being drawn, where the stored size is that of the pane resized last.
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const PicturePlace place = placePicture({viewport[2], nViewportWidth, nViewportHeight}, viewMode,
-                                            {fZoom, fPanX, fPanY, fQuadLeft, fQuadTop, fQuadRight, fQuadBottom});
+    const PicturePlace place = placedIn(viewport[2], viewMode).place;
     // Pane pixels, origin at the top-left corner, y downward.
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -155,6 +155,36 @@ void zpvViewer::draw(int viewMode)
     }
     glEnd();
     glFinish();
+}
+
+PlacedTexture zpvViewer::placedIn(int paneWidth, int viewMode) const
+{
+    PlacedTexture placed;
+    placed.place = placePicture({paneWidth, nViewportWidth, nViewportHeight}, viewMode,
+                                {fZoom, fPanX, fPanY, fQuadLeft, fQuadTop, fQuadRight, fQuadBottom});
+    placed.width = textureWidth();
+    placed.height = textureHeight();
+    return placed;
+}
+
+bool zpvViewer::readTexel(TexelPosition texel, std::array<float, 4> &rgba) const
+{
+    if (!bGLUsable || !hasImage() || !glGetTextureSubImage || texel.x < 0 || texel.y < 0
+        || texel.x >= nTextureWidth || texel.y >= nTextureHeight)
+        return false;
+    // The texture's rows run top first, as the file's do.
+    glGetTextureSubImage(nTexture, 0, texel.x, texel.y, 0, 1, 1, 1, GL_RGBA, GL_FLOAT, sizeof(float) * 4,
+                         rgba.data());
+    return true;
+}
+
+void zpvViewer::drawTexelValues(int viewMode)
+{
+    if (!bGLUsable || !bTexelValues || !hasImage() || fZoom < kTexelValuesZoom)
+        return;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    drawTexelOverlay(placedIn(viewport[2], viewMode), viewport[2], viewport[3]);
 }
 
 void zpvViewer::setImage(int width, int height, const void *pixels, GLenum format, GLenum type)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "PictureTexel.h"
 #include "ShaderSources.h"
 #include "ViewMode.h"
+
+#include <array>
 
 #include <GL/glew.h>
 
@@ -34,6 +37,20 @@ public:
     void setScale(float fNewScale, float fNewThreshold);
     bool initShaders();
 
+    // Where a pane `paneWidth` device pixels wide shows the texture in a view
+    // mode; no texels while there is no image.
+    PlacedTexture placedIn(int paneWidth, int viewMode) const;
+    // The texel's value as the texture holds it, read with one small read in
+    // the context current now; false without an image or where the driver
+    // cannot read part of a texture.
+    bool readTexel(TexelPosition texel, std::array<float, 4> &rgba) const;
+    // Codes on texels: drawn over the picture by drawTexelValues once a
+    // texel covers kTexelValuesZoom pixels a side, never by draw itself, so
+    // that the picture can be read back before.
+    void setTexelValues(bool bShown) { bTexelValues = bShown; }
+    bool texelValues() const { return bTexelValues; }
+    void drawTexelValues(int viewMode);
+
     // Read-only view of the state, for diagnostics and tests.
     bool glReady() const { return bGLUsable; }
     bool hasImage() const { return nTexture != kNoTexture; }
@@ -51,6 +68,8 @@ public:
     float threshold() const { return fThreshold; }
     float quadRight() const { return fQuadRight; }
     float quadTop() const { return fQuadTop; }
+    int textureWidth() const { return hasImage() ? nTextureWidth : 0; }
+    int textureHeight() const { return hasImage() ? nTextureHeight : 0; }
 
     static constexpr GLuint kNoTexture = 0xFFFFFFFFu;
 
@@ -87,4 +106,5 @@ private:
     // or pre-2.0 driver leaves the renderer inert instead of crashing.
     bool bGLUsable = false;
     bool bProgramReady = false;
+    bool bTexelValues = false;
 };

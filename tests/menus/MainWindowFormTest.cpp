@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
+#include <QMap>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
@@ -29,9 +30,13 @@ struct MenuSpec {
 
 const MenuEntry kSeparator = {nullptr, nullptr};
 
+const QMap<QString, QString> kShortcuts = {{"actionCopy_Pixel_Values", "Ctrl+Shift+C"},
+                                           {"actionTexel_Values", "Ctrl+G"}};
+
 // Left to right on the menu bar, entries top to bottom.
 const std::vector<MenuSpec> kMenus = {
     {"menuFile", "File", {{"actionOpen_Image", "Open Image..."}, kSeparator, {"actionExit", "Exit"}}},
+    {"menuEdit", "Edit", {{"actionCopy_Pixel_Values", "Copy Pixel Values"}}},
     {"menuView",
      "View",
      {{"actionImage_Information", "Image Information..."},
@@ -40,7 +45,10 @@ const std::vector<MenuSpec> kMenus = {
       kSeparator,
       {"actionScaleImage", "Scale Color ..."},
       kSeparator,
-      {"actionView_mode", "Continuous View"}}},
+      {"actionView_mode", "Continuous View"},
+      kSeparator,
+      {"actionTexel_Values", "Values on Texels"},
+      {"actionPane_Levels", "Pane Levels..."}}},
     {"menuHelp", "Help", {{"actionAbout", "About ..."}}},
 };
 
@@ -118,11 +126,11 @@ TEST_F(MainWindowForm, MenuTree)
         }
     }
 
-    // The menus are made File, Help, View and only put on the bar in reading order.
+    // The menus are made File, Help, View, Edit and only put on the bar in reading order.
     QStringList made;
     for (const QMenu *menu : menubar->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
         made << menu->objectName();
-    EXPECT_EQ(made, QStringList({"menuFile", "menuHelp", "menuView"}));
+    EXPECT_EQ(made, QStringList({"menuFile", "menuHelp", "menuView", "menuEdit"}));
 }
 
 TEST_F(MainWindowForm, ActionsAreMadeInFormOrderAndArePlain)
@@ -133,16 +141,20 @@ TEST_F(MainWindowForm, ActionsAreMadeInFormOrderAndArePlain)
             continue;
         made << action->objectName();
         const QString name = action->objectName();
-        EXPECT_TRUE(action->shortcuts().isEmpty()) << qPrintable(name);
+        // The pixel inspector's commands have keys; "Values on Texels" is a switch.
+        const QString key = kShortcuts.value(name);
+        EXPECT_EQ(action->shortcut().toString(), key) << qPrintable(name);
         EXPECT_TRUE(action->icon().isNull()) << qPrintable(name);
         EXPECT_TRUE(action->statusTip().isEmpty()) << qPrintable(name);
-        EXPECT_FALSE(action->isCheckable()) << qPrintable(name);
+        EXPECT_EQ(action->isCheckable(), name == "actionTexel_Values") << qPrintable(name);
+        EXPECT_FALSE(action->isChecked()) << qPrintable(name);
         // Without a tool tip of its own an action offers its text as one.
         const QAction plain(action->text());
         EXPECT_EQ(action->toolTip(), plain.toolTip()) << qPrintable(name);
     }
     EXPECT_EQ(made, QStringList({"actionOpen_Image", "actionExit", "actionImage_Information", "actionTest_Image",
-                                 "actionScaleImage", "actionAbout", "actionView_mode"}));
+                                 "actionScaleImage", "actionAbout", "actionView_mode", "actionCopy_Pixel_Values",
+                                 "actionTexel_Values", "actionPane_Levels"}));
     for (const QWidget *widget : window->findChildren<QWidget *>())
         EXPECT_TRUE(widget->toolTip().isEmpty()) << qPrintable(widget->objectName());
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "LevelCount.h"
+#include "PaneCode.h"
+#include "PictureTexel.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// What the pointer reads: the texel under it, the file's value there as the
+// texture holds it, and what each pane's framebuffer holds at the pixel that
+// shows the texel (no codes where a pane does not show it).
+struct PixelReading {
+    bool bOverPane = false;                // false until the pointer first came over a pane
+    std::optional<TexelPosition> texel;    // none: outside the picture
+    std::optional<std::array<float, 4>> file;
+    unsigned sourceType = 0;               // GL type enumerant of the file's own samples
+    PaneCodes left;
+    PaneCodes right;
+};
+
+// The status bar line, e.g. "texel 12 300   file 0.6353 0.6353 0.6353 1.0000
+// (8-bit 162 162 162 255)   left 10-bit 650 650 650   right 8-bit 162 162 162".
+QString readoutStatusText(const PixelReading &reading);
+
+// What "Copy Pixel Values" puts on the clipboard: one item a line, single
+// spaces, file values with 4 decimals, codes as integers, "-" for a pane that
+// does not show the texel. Empty when there is no texel under the pointer.
+QString pixelValuesText(const PixelReading &reading);
+
+// The "Pane Levels..." report of both panes, for reading and for copying.
+QString paneLevelsText(const PaneLevels &left, const PaneLevels &right);

@@ -1,0 +1,398 @@
+// The pixel inspector in the real main window, driven by the real pointer:
+// what it reads for the texel under the pointer agrees with what the display
+// server holds for each pane and with the file's own values; the copy has
+// its exact form; codes on texels never leak into what is read; and the
+// panes' level counts match what a 10-bit and an 8-bit pane can show.
+#include "FirstModal.h"
+#include "MainWindowFixture.h"
+#include "PaneLevelsDlg.h"
+#include "PaneProbe.h"
+#include "PixelInspector.h"
+#include "TestDisplay.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A 16-bit ramp in both directions: red rises along x and green along y by
+// steps no half float can hold exactly, so the texel under the pointer can
+// be told from its value alone.
+constexpr int kRampWidth = 600;
+constexpr int kRampHeight = 700;
+int rampRed(int x) { return x * 100 + 50; }
+int rampGreen(int y) { return y * 90 + 50; }
+
+struct Spot {
+    bool bLeftPane;
+    double fx, fy;  // where on the pane, as fractions of its size
+};
+constexpr Spot kSpots[] = {{true, 0.5, 0.5}, {true, 0.2, 0.15}, {true, 0.9, 0.8}, {false, 0.5, 0.5},
+                           {false, 0.1, 0.3}, {false, 0.85, 0.9}};
+
+class PixelInspection : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_FALSE(QStandardPaths::findExecutable("xdotool").isEmpty());
+        if (testOnWayland()) {
+            seatDisplay = qEnvironmentVariable("CORVANE_WAYLAND_30_X_DISPLAY");
+            ASSERT_FALSE(seatDisplay.isEmpty()) << "the readout needs weston's seat";
+            // Full screen, the window's surface starts at the output's corner.
+            window->showFullScreen();
+            QTest::qWait(500);
+        }
+        // Keys go to the active window; without a window manager nobody else
+        // makes it so.
+        window->activateWindow();
+        QTest::qWaitForWindowActive(window.get(), 2000);
+        inspector = window->findChild<PixelInspector *>();
+        readout = window->findChild<QLabel *>("PixelReadoutLabel");
+        ASSERT_TRUE(inspector && readout);
+    }
+
+    QAction *action(const char *name) const { return window->findChild<QAction *>(name); }
+
+    void xdotool(const QStringList &arguments)
+    {
+        QProcess process;
+        if (!seatDisplay.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("DISPLAY", seatDisplay);
+            process.setProcessEnvironment(env);
+        }
+        process.start("xdotool", arguments);
+        ASSERT_TRUE(process.waitForStarted(5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        QTest::qWait(60);
+    }
+
+    QPoint onScreen(QWidget *widget, QPoint at) const
+    {
+        return seatDisplay.isEmpty() ? widget->mapToGlobal(at) : widget->mapTo(window.get(), at);
+    }
+
+    QStringList moveTo(QWidget *widget, QPoint at) const
+    {
+        const QPoint p = onScreen(widget, at);
+        return {"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())};
+    }
+
+    // Moves the pointer there, and out of the way first so that the texel changes.
+    void pointAt(zpvGLWidget *pane, QPoint at)
+    {
+        QStringList script = moveTo(pane, QPoint(1, 1));
+        script << moveTo(pane, at);
+        ASSERT_NO_FATAL_FAILURE(xdotool(script));
+    }
+
+    void openRamp()
+    {
+        std::vector<quint16> pixels;
+        QImage ramp(kRampWidth, kRampHeight, QImage::Format_RGBA64);
+        for (int y = 0; y < kRampHeight; ++y)
+            for (int x = 0; x < kRampWidth; ++x)
+                ramp.setPixelColor(x, y, QColor::fromRgba64(rampRed(x), rampGreen(y), 32768, 65535));
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath("ramp16.png");
+        ASSERT_TRUE(ramp.save(path));
+        const unsigned before = viewer()->imagesTaken();
+        window->openImage(path);
+        ASSERT_EQ(viewer()->imagesTaken(), before + 1) << "the 16-bit ramp did not open";
+        ASSERT_EQ(viewer()->textureWidth(), kRampWidth);
+    }
+
+    // Zoom 1 from a fit zoom between 1/4 and 1, in steps exact in floats;
+    // or the fit zoom. Then the view mode asked for, which draws both panes.
+    void setView(bool bZoomOne, bool bContinuous)
+    {
+        if (bZoomOne) {
+            ASSERT_GE(viewer()->zoom(), 0.25f);
+            if (viewer()->zoom() < 0.5f)
+                viewer()->zoomBy(0.5f - viewer()->zoom());
+            viewer()->zoomBy(1.0f - viewer()->zoom());
+            ASSERT_EQ(viewer()->zoom(), 1.0f);
+        } else {
+            viewer()->zoomBy(-1000.0f);
+        }
+        const bool bNowContinuous = left->viewMode() != ViewWhole;
+        action("actionView_mode")->trigger();
+        if (bNowContinuous != bContinuous)
+            return;
+        action("actionView_mode")->trigger();
+    }
+
+    // What the display server shows at a pane pixel, at the pane's depth:
+    // XGetImage on X11; on Wayland, where no client can read the screen,
+    // the pane's back buffer read afresh at 16 bits.
+    PaneCode shownAt(zpvGLWidget *pane, PanePixel p, int bits)
+    {
+        int width = 0;
+        int height = 0;
+        const std::vector<Rgba16> pixels =
+            testOnWayland() ? readPane(pane, viewer(), width, height) : grabPaneWindow(pane, width, height);
+        EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x < width && p.y < height) << p.x << "," << p.y;
+        if (pixels.empty() || p.x < 0 || p.y < 0 || p.x >= width || p.y >= height)
+            return {-1, -1, -1};
+        const Rgba16 &v = pixels[std::size_t(p.y) * width + p.x];
+        const unsigned max = (1u << bits) - 1;
+        auto code = [max](std::uint16_t c) { return int((c * max + 32767u) / 65535u); };
+        return {code(v.r), code(v.g), code(v.b)};
+    }
+
+    PanePixel pixelOf(zpvGLWidget *pane, TexelPosition texel) const
+    {
+        return pixelShowingTexel(viewer()->placedIn(pane->deviceSize().width(), pane->viewMode()), texel);
+    }
+
+    const PixelReading &reading() const { return inspector->currentReading(); }
+
+    int expectedLeftBits() const { return testDisplayDepth() == 30 ? 10 : 8; }
+
+    // One row: the readout's texel has the file's value for that texel, each
+    // pane's codes are what the server shows at the pixel showing it, the
+    // pane under the pointer shows it at the pointer itself, and a pane that
+    // does not show it reads "-".
+    void checkRow(bool bRamp, bool bZoomOne, bool bContinuous, const Spot &spot)
+    {
+        zpvGLWidget *pane = spot.bLeftPane ? left : right;
+        const QPoint at(int(pane->width() * spot.fx), int(pane->height() * spot.fy));
+        ASSERT_NO_FATAL_FAILURE(pointAt(pane, at));
+        const PixelReading &r = reading();
+        const PanePixel pointer{int(at.x() * pane->devicePixelRatioF()), int(at.y() * pane->devicePixelRatioF())};
+        const PlacedTexture placed = viewer()->placedIn(pane->deviceSize().width(), pane->viewMode());
+        if (!texelAtPixel(placed, pointer)) {
+            EXPECT_FALSE(r.texel);
+            EXPECT_EQ(readout->text().toStdString(), "outside the picture");
+            return;
+        }
+        ASSERT_TRUE(r.texel) << readout->text().toStdString();
+        ASSERT_TRUE(r.file);
+        const TexelPosition texel = *r.texel;
+        // The file's value tells which texel it is.
+        if (bRamp) {
+            EXPECT_NEAR((*r.file)[0], rampRed(texel.x) / 65535.0, 2.5e-4);
+            EXPECT_NEAR((*r.file)[1], rampGreen(texel.y) / 65535.0, 2.5e-4);
+            EXPECT_NEAR((*r.file)[2], 0.5, 2.5e-4);
+            EXPECT_TRUE(readout->text().contains("(16-bit about ")) << readout->text().toStdString();
+        } else {
+            EXPECT_NEAR((*r.file)[1], 0.05 + texel.y / 512.0, 1e-3);
+        }
+        EXPECT_EQ((*r.file)[3], 1.0f);
+
+        const struct {
+            zpvGLWidget *pane;
+            const PaneCodes &read;
+            int bits;
+        } panes[] = {{left, r.left, expectedLeftBits()}, {right, r.right, 8}};
+        for (const auto &p : panes) {
+            SCOPED_TRACE(p.pane == left ? "left pane" : "right pane");
+            if (bContinuous && p.pane != pane) {
+                EXPECT_TRUE(p.read.codes.empty());
+                continue;
+            }
+            ASSERT_EQ(p.read.codes.size(), 1u);
+            EXPECT_EQ(p.read.bits, p.bits);
+            const PaneCode &code = p.read.codes.front();
+            const PaneCode shown = shownAt(p.pane, pixelOf(p.pane, texel), p.bits);
+            EXPECT_EQ(code, shown) << code.r << " " << code.g << " " << code.b << " read, shown " << shown.r << " "
+                                   << shown.g << " " << shown.b;
+            if (p.pane == pane)
+                EXPECT_EQ(shownAt(pane, pointer, p.bits), code) << "the pointer's own pixel shows another texel";
+            if (bZoomOne) {
+                // Texel for texel, the pane holds the file's value at its own depth.
+                const double max = (1 << p.bits) - 1;
+                EXPECT_EQ(code.g, int(std::lround(std::fmin((*r.file)[1], 1.0) * max)));
+            }
+        }
+    }
+
+    QTemporaryDir dir;
+    QString seatDisplay;
+    PixelInspector *inspector = nullptr;
+    QLabel *readout = nullptr;
+};
+
+TEST_F(PixelInspection, ReadoutAgreesWithTheServerAndTheFileOverTheTestImageAndARamp)
+{
+    for (bool bRamp : {false, true}) {
+        if (bRamp)
+            ASSERT_NO_FATAL_FAILURE(openRamp());
+        else
+            action("actionTest_Image")->trigger();
+        for (bool bZoomOne : {false, true})
+            for (bool bContinuous : {false, true}) {
+                ASSERT_NO_FATAL_FAILURE(setView(bZoomOne, bContinuous));
+                for (const Spot &spot : kSpots) {
+                    SCOPED_TRACE(testing::Message() << (bRamp ? "ramp" : "test image") << (bZoomOne ? ", zoom 1" : ", fit")
+                                                    << (bContinuous ? ", continuous" : ", dual") << ", spot "
+                                                    << spot.bLeftPane << " " << spot.fx << " " << spot.fy);
+                    ASSERT_NO_FATAL_FAILURE(checkRow(bRamp, bZoomOne, bContinuous, spot));
+                }
+            }
+    }
+}
+
+
+TEST_F(PixelInspection, CopyPixelValuesCopiesTheReadingInItsExactForm)
+{
+    action("actionTest_Image")->trigger();
+    ASSERT_NO_FATAL_FAILURE(setView(true, true));
+    QClipboard *clipboard = QApplication::clipboard();
+    for (zpvGLWidget *pane : {left, right}) {
+        SCOPED_TRACE(pane == left ? "over the left pane" : "over the right pane");
+        ASSERT_NO_FATAL_FAILURE(pointAt(pane, QPoint(pane->width() / 2, pane->height() / 3)));
+        ASSERT_TRUE(reading().texel);
+        clipboard->setText("untouched");
+        ASSERT_NO_FATAL_FAILURE(xdotool({"key", "ctrl+shift+c"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard->text() != "untouched"; }, 3000));
+        const QStringList lines = clipboard->text().split('\n');
+        ASSERT_EQ(lines.size(), 5) << clipboard->text().toStdString();
+        EXPECT_EQ(lines[0], QString("texel %1 %2").arg(reading().texel->x).arg(reading().texel->y));
+        EXPECT_TRUE(QRegularExpression("^file( [0-9]+\\.[0-9]{4}){4}$").match(lines[1]).hasMatch())
+            << lines[1].toStdString();
+        const PaneCodes &shown = pane == left ? reading().left : reading().right;
+        ASSERT_EQ(shown.codes.size(), 1u);
+        const QString codes = QString("%1 %2 %3").arg(shown.codes[0].r).arg(shown.codes[0].g).arg(shown.codes[0].b);
+        // Continuous view: the other pane does not show the texel.
+        EXPECT_EQ(lines[2], pane == left ? "left " + codes : QString("left - - -"));
+        EXPECT_EQ(lines[3], pane == right ? "right " + codes : QString("right - - -"));
+        EXPECT_EQ(lines[4], "");
+    }
+
+    // From each pane's context menu, opened and chosen with the pointer.
+    ASSERT_NO_FATAL_FAILURE(pointAt(left, QPoint(left->width() / 3, left->height() / 2)));
+    const QString expected = pixelValuesText(reading());
+    clipboard->setText("untouched");
+    ASSERT_NO_FATAL_FAILURE(xdotool({"click", "3"}));
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 3000));
+    const QRect item = menu->actionGeometry(action("actionCopy_Pixel_Values"));
+    ASSERT_NO_FATAL_FAILURE(xdotool(moveTo(menu, item.center()) << "click" << "1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard->text() == expected; }, 3000)) << clipboard->text().toStdString();
+
+    // No texel under the pointer: nothing is copied.
+    viewer()->zoomBy(-1000.0f);
+    action("actionView_mode")->trigger();
+    ASSERT_NO_FATAL_FAILURE(pointAt(right, QPoint(right->width() - 3, 3)));
+    ASSERT_FALSE(reading().texel) << readout->text().toStdString();
+    EXPECT_EQ(readout->text(), "outside the picture");
+    clipboard->setText("untouched");
+    ASSERT_NO_FATAL_FAILURE(xdotool({"key", "ctrl+shift+c"}));
+    QTest::qWait(200);
+    EXPECT_EQ(clipboard->text(), "untouched");
+}
+
+TEST_F(PixelInspection, CodesOnTexelsLeaveTheReadoutAndTheLevelsAlone)
+{
+    action("actionTest_Image")->trigger();
+    ASSERT_NO_FATAL_FAILURE(setView(true, false));
+    viewer()->zoomBy(48.0f - viewer()->zoom());
+    ASSERT_GE(viewer()->zoom(), 48.0f);
+    action("actionView_mode")->trigger();
+    action("actionView_mode")->trigger();
+    const QPoint at(left->width() / 2 + 5, left->height() / 2 + 7);
+    ASSERT_NO_FATAL_FAILURE(pointAt(left, at));
+    const PixelReading before = reading();
+    ASSERT_TRUE(before.texel);
+    const PaneLevels leftBefore = countLevels(left->readPicture());
+    const PaneLevels rightBefore = countLevels(right->readPicture());
+
+    EXPECT_FALSE(action("actionTexel_Values")->isChecked());
+    ASSERT_NO_FATAL_FAILURE(xdotool({"key", "ctrl+g"}));
+    ASSERT_TRUE(action("actionTexel_Values")->isChecked());
+    ASSERT_NO_FATAL_FAILURE(pointAt(left, at));
+    const PixelReading after = reading();
+    ASSERT_TRUE(after.texel);
+    EXPECT_EQ(*after.texel, *before.texel);
+    EXPECT_EQ(after.left.codes, before.left.codes);
+    EXPECT_EQ(after.right.codes, before.right.codes);
+    for (auto [pane, levelsBefore] : {std::pair{left, leftBefore}, std::pair{right, rightBefore}}) {
+        const PaneLevels levels = countLevels(pane->readPicture());
+        EXPECT_EQ(levels.pixels, levelsBefore.pixels);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(levels.channels[c].distinct, levelsBefore.channels[c].distinct);
+            EXPECT_EQ(levels.channels[c].min, levelsBefore.channels[c].min);
+            EXPECT_EQ(levels.channels[c].max, levelsBefore.channels[c].max);
+        }
+    }
+    // The overlay is there on screen all the same: the grid's magenta and
+    // the codes' ink over a grey picture.
+    if (!testOnWayland()) {
+        int width = 0;
+        int height = 0;
+        const std::vector<Rgba16> shown = grabPaneWindow(left, width, height);
+        const auto magenta = std::count_if(shown.begin(), shown.end(),
+                                           [](const Rgba16 &p) { return p.r > 60000 && p.g < 5000 && p.b > 60000; });
+        EXPECT_GT(magenta, height) << "no grid between the texels";
+    }
+    ASSERT_NO_FATAL_FAILURE(xdotool({"key", "ctrl+g"}));
+    EXPECT_FALSE(action("actionTexel_Values")->isChecked());
+}
+
+TEST_F(PixelInspection, PaneLevelsOfTheTestImageAtZoomOne)
+{
+    action("actionTest_Image")->trigger();
+    ASSERT_NO_FATAL_FAILURE(setView(true, false));
+    QString report;
+    FirstModal<PaneLevelsDlg> watch(50, [&](PaneLevelsDlg &dialog) {
+        report = dialog.report();
+        dialog.findChild<QPushButton *>("CopyLevelsBtn")->click();
+        dialog.reject();
+    });
+    auto *menu = window->findChild<QMenu *>("menuView");
+    QMenuBar *bar = window->menuBar();
+    const QPoint title = bar->actionGeometry(menu->menuAction()).center();
+    ASSERT_NO_FATAL_FAILURE(xdotool(moveTo(bar, title) << "click" << "1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+    const QPoint item = menu->actionGeometry(action("actionPane_Levels")).center();
+    // Without waiting: the dialog runs its own loop inside the click.
+    auto *process = new QProcess(window.get());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!seatDisplay.isEmpty())
+        env.insert("DISPLAY", seatDisplay);
+    process->setProcessEnvironment(env);
+    process->start("xdotool", moveTo(menu, item) << "click" << "1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.seen(); }, 10000));
+    EXPECT_EQ(QApplication::clipboard()->text(), report);
+
+    const QRegularExpression pane("(left|right) pane, (\\d+)-bit, (\\d+) picture pixels read\n"
+                                  "red (\\d+) codes.*\ngreen (\\d+) codes, (\\d+) to (\\d+)\n");
+    auto it = pane.globalMatch(report);
+    int bits[2] = {0, 0};
+    int green[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(it.hasNext()) << report.toStdString();
+        const QRegularExpressionMatch m = it.next();
+        bits[i] = m.captured(2).toInt();
+        green[i] = m.captured(5).toInt();
+        EXPECT_GT(m.captured(3).toInt(), 100000);
+    }
+    EXPECT_EQ(bits[0], expectedLeftBits());
+    EXPECT_EQ(bits[1], 8);
+    // Rows 1/512 apart: every row below white its own level at 10 bits,
+    // rows paired on a level at 8.
+    if (expectedLeftBits() == 10)
+        EXPECT_TRUE(green[0] > 460 && green[0] <= 512) << green[0];
+    else
+        EXPECT_TRUE(green[0] > 230 && green[0] <= 256) << green[0];
+    EXPECT_TRUE(green[1] > 230 && green[1] <= 256) << green[1];
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+// The readout's texts: the status line, the exact form "Copy Pixel Values"
+// puts on the clipboard, and the "Pane Levels..." report.
+#include "PixelReadoutText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PaneCodes codes(int bits, int r, int g, int b)
+{
+    PaneCodes read;
+    read.bits = bits;
+    read.width = read.height = 1;
+    read.codes = {{r, g, b}};
+    return read;
+}
+
+PixelReading reading(std::optional<TexelPosition> texel, PaneCodes left, PaneCodes right, unsigned sourceType = 0)
+{
+    PixelReading r;
+    r.bOverPane = true;
+    r.texel = texel;
+    r.file = std::array<float, 4>{0.50390625f, 0.05f, 1.048046875f, 1.0f};
+    r.sourceType = sourceType;
+    r.left = left;
+    r.right = right;
+    return r;
+}
+
+TEST(PixelReadoutText, CopiesOneItemALineInTheExactForm)
+{
+    const struct {
+        PixelReading reading;
+        const char *text;
+    } rows[] = {
+        {reading(TexelPosition{12, 300}, codes(10, 515, 51, 1023), codes(8, 128, 13, 255)),
+         "texel 12 300\nfile 0.5039 0.0500 1.0480 1.0000\nleft 515 51 1023\nright 128 13 255\n"},
+        // Continuous view: the pane that does not show the texel.
+        {reading(TexelPosition{0, 0}, codes(10, 1, 2, 3), PaneCodes()),
+         "texel 0 0\nfile 0.5039 0.0500 1.0480 1.0000\nleft 1 2 3\nright - - -\n"},
+        {reading(TexelPosition{511, 7}, PaneCodes(), codes(8, 0, 0, 0)),
+         "texel 511 7\nfile 0.5039 0.0500 1.0480 1.0000\nleft - - -\nright 0 0 0\n"},
+        // A depth-24 server: the left pane's codes are 8-bit, and the copy says so by their size alone.
+        {reading(TexelPosition{3, 4}, codes(8, 128, 13, 255), codes(8, 128, 13, 255)),
+         "texel 3 4\nfile 0.5039 0.0500 1.0480 1.0000\nleft 128 13 255\nright 128 13 255\n"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(pixelValuesText(row.reading).toStdString(), row.text);
+}
+
+TEST(PixelReadoutText, NoTexelCopiesNothing)
+{
+    EXPECT_TRUE(pixelValuesText(reading(std::nullopt, PaneCodes(), PaneCodes())).isEmpty());
+    EXPECT_TRUE(pixelValuesText(PixelReading()).isEmpty());
+}
+
+TEST(PixelReadoutText, StatusLineNamesDepthsAndTheFilesOwnCodes)
+{
+    const struct {
+        PixelReading reading;
+        const char *text;
+    } rows[] = {
+        {reading(TexelPosition{12, 300}, codes(10, 515, 51, 1023), codes(8, 128, 13, 255)),
+         "texel 12 300   file 0.5039 0.0500 1.0480 1.0000   left 10-bit 515 51 1023   right 8-bit 128 13 255"},
+        // An 8-bit file: its codes come back exactly from the texture's halves.
+        {reading(TexelPosition{1, 2}, codes(8, 128, 13, 255), PaneCodes(), 0x1401),
+         "texel 1 2   file 0.5039 0.0500 1.0480 1.0000 (8-bit 128 13 255 255)   left 8-bit 128 13 255   right - - -"},
+        // A 16-bit file: a half holds 11 bits, so the code is near, not exact.
+        {reading(TexelPosition{1, 2}, PaneCodes(), codes(8, 1, 1, 1), 0x1403),
+         "texel 1 2   file 0.5039 0.0500 1.0480 1.0000 (16-bit about 33023 3277 65535 65535)   left - - -   right 8-bit 1 1 1"},
+        {reading(std::nullopt, PaneCodes(), PaneCodes()), "outside the picture"},
+        {PixelReading(), ""},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(readoutStatusText(row.reading).toStdString(), row.text);
+}
+
+TEST(PixelReadoutText, LevelsReportBothPanes)
+{
+    PaneLevels left;
+    left.bits = 10;
+    left.pixels = 1234;
+    left.channels = {ChannelLevels{488, 51, 1023}, ChannelLevels{488, 51, 1023}, ChannelLevels{1, 0, 0}};
+    const QString text = paneLevelsText(left, PaneLevels());
+    EXPECT_EQ(text.toStdString(), "left pane, 10-bit, 1234 picture pixels read\n"
+                                  "red 488 codes, 51 to 1023\n"
+                                  "green 488 codes, 51 to 1023\n"
+                                  "blue 1 codes, 0 to 0\n"
+                                  "\n"
+                                  "right pane: no picture pixels to read\n");
+}
+
+} // namespace
