@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +61,7 @@ protected:
         // Keys go to the active window; without a window manager nobody else
         // makes it so.
         window->activateWindow();
-        QTest::qWaitForWindowActive(window.get(), 2000);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 2000));
         inspector = window->findChild<PixelInspector *>();
         readout = window->findChild<QLabel *>("PixelReadoutLabel");
         ASSERT_TRUE(inspector && readout);
@@ -68,19 +69,33 @@ protected:
 
     QAction *action(const char *name) const { return window->findChild<QAction *>(name); }
 
-    void xdotool(const QStringList &arguments)
+    // xdotool on the display that holds the pointer: the test's X server, or
+    // the one weston's seat runs in.
+    void startXdotool(QProcess &process, const QStringList &arguments) const
     {
-        QProcess process;
         if (!seatDisplay.isEmpty()) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert("DISPLAY", seatDisplay);
             process.setProcessEnvironment(env);
         }
         process.start("xdotool", arguments);
+    }
+
+    void xdotool(const QStringList &arguments)
+    {
+        QProcess process;
+        startXdotool(process, arguments);
         ASSERT_TRUE(process.waitForStarted(5000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000));
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         QTest::qWait(60);
+    }
+
+    // Starts xdotool and returns at once, for input that opens a menu or a
+    // dialog with a loop of its own.
+    void xdotoolWithoutWaiting(const QStringList &arguments)
+    {
+        startXdotool(*new QProcess(window.get()), arguments);
     }
 
     QPoint onScreen(QWidget *widget, QPoint at) const
@@ -104,7 +119,6 @@ protected:
 
     void openRamp()
     {
-        std::vector<quint16> pixels;
         QImage ramp(kRampWidth, kRampHeight, QImage::Format_RGBA64);
         for (int y = 0; y < kRampHeight; ++y)
             for (int x = 0; x < kRampWidth; ++x)
@@ -213,8 +227,9 @@ protected:
             const PaneCode shown = shownAt(p.pane, pixelOf(p.pane, texel), p.bits);
             EXPECT_EQ(code, shown) << code.r << " " << code.g << " " << code.b << " read, shown " << shown.r << " "
                                    << shown.g << " " << shown.b;
-            if (p.pane == pane)
+            if (p.pane == pane) {
                 EXPECT_EQ(shownAt(pane, pointer, p.bits), code) << "the pointer's own pixel shows another texel";
+            }
             if (bZoomOne) {
                 // Texel for texel, the pane holds the file's value at its own depth.
                 const double max = (1 << p.bits) - 1;
@@ -280,12 +295,23 @@ TEST_F(PixelInspection, CopyPixelValuesCopiesTheReadingInItsExactForm)
     ASSERT_NO_FATAL_FAILURE(pointAt(left, QPoint(left->width() / 3, left->height() / 2)));
     const QString expected = pixelValuesText(reading());
     clipboard->setText("untouched");
-    ASSERT_NO_FATAL_FAILURE(xdotool({"click", "3"}));
-    QMenu *menu = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 3000));
-    const QRect item = menu->actionGeometry(action("actionCopy_Pixel_Values"));
-    ASSERT_NO_FATAL_FAILURE(xdotool(moveTo(menu, item.center()) << "click" << "1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard->text() == expected; }, 3000)) << clipboard->text().toStdString();
+    // The menu runs its own loop inside the click's delivery: the command is
+    // chosen from a timer that runs inside that loop.
+    bool bChosen = false;
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || bChosen)
+            return;
+        bChosen = true;
+        const QRect item = menu->actionGeometry(action("actionCopy_Pixel_Values"));
+        ASSERT_TRUE(item.isValid());
+        xdotoolWithoutWaiting(moveTo(menu, item.center()) << "click" << "1");
+    });
+    chooser.start(50);
+    xdotoolWithoutWaiting({"click", "3"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard->text() == expected; }, 5000)) << clipboard->text().toStdString();
+    EXPECT_TRUE(bChosen);
 
     // No texel under the pointer: nothing is copied.
     viewer()->zoomBy(-1000.0f);
@@ -363,12 +389,7 @@ TEST_F(PixelInspection, PaneLevelsOfTheTestImageAtZoomOne)
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
     const QPoint item = menu->actionGeometry(action("actionPane_Levels")).center();
     // Without waiting: the dialog runs its own loop inside the click.
-    auto *process = new QProcess(window.get());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!seatDisplay.isEmpty())
-        env.insert("DISPLAY", seatDisplay);
-    process->setProcessEnvironment(env);
-    process->start("xdotool", moveTo(menu, item) << "click" << "1");
+    xdotoolWithoutWaiting(moveTo(menu, item) << "click" << "1");
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch.seen(); }, 10000));
     EXPECT_EQ(QApplication::clipboard()->text(), report);
 
