@@ -83,7 +83,8 @@ TEST(MainWindowTranslation, FormTextsPassThroughTheFormContext)
 
     const std::set<std::string> formTexts = {"Veltra Corvane", "Open Image...", "Exit", "Image Information...",
                                              "Test Image", "Scale Color ...", "About ...", "View_mode",
-                                             "File", "Help", "View"};
+                                             "File", "Help", "View", "Edit", "Copy Pixel Values",
+                                             "Ctrl+Shift+C", "Values on Texels", "Ctrl+G", "Pane Levels..."};
     EXPECT_EQ(installed.translator.asked, formTexts);
     EXPECT_TRUE(installed.translator.withDisambiguation.empty());
 }
