@@ -2,25 +2,34 @@
 # Sets everything up, starts a depth-30 and a depth-24 virtual X server and
 # two Wayland compositors (with and without 10-bit buffers) and runs the
 # whole test suite against them.
-#   --sanitizers   build and run it with AddressSanitizer and
-#                  UndefinedBehaviorSanitizer (leaks included) instead
+#   --sanitizers   build it with AddressSanitizer and UndefinedBehaviorSanitizer
+#                  (leaks included) and run the tests labelled "sanitize":
+#                  all that need no display, and the GUI tests once per
+#                  window system
+# A test that fails once fails the run: nothing is repeated.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+ctest_selection=()
 if [[ ${1:-} == --sanitizers ]]; then
   export CORVANE_BUILD_DIR=${CORVANE_BUILD_DIR:-build-sanitizers}
-  export CORVANE_CMAKE_ARGS="-DCORVANE_SANITIZE=ON -DCORVANE_BUILD_BENCH=OFF"
+  export CORVANE_CMAKE_ARGS="-DCORVANE_SANITIZE=ON -DCORVANE_BUILD_BENCH=OFF ${CORVANE_CMAKE_ARGS:-}"
   # A sanitizer runtime reserves far more address space than any limit the
   # decoder would set on itself.
   export CORVANE_DECODE_MEMORY_LIMIT=0
-  export ASAN_OPTIONS=detect_leaks=1
+  # intercept_tls_get_addr=0: GCC 12's runtime takes a dynamic TLS block that
+  # happens to start 16 bytes into a page for one with the header glibc 2.19
+  # to 2.24 put there, reads the two words before it as the block's start
+  # and size, and LeakSanitizer's tracer later faults scanning that made-up
+  # range ("Tracer caught signal 11") after every test has passed. Threads
+  # of Mesa's and the Wayland client's dlopened libraries make such blocks;
+  # where one lands is chance, hence a fault now and then. The blocks are
+  # ordinary heap chunks that the thread's own TLS points to, so the leak
+  # check still finds what they hold. Fixed in GCC 14's runtime.
+  export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
   export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-  # LeakSanitizer's own tracer thread now and then faults while it stops a
-  # process full of driver and compositor threads ("Tracer caught signal
-  # 11") after every test in it has passed. Further runs tell that apart
-  # from a fault of ours, which fails every time.
-  ctest_retry=(--repeat until-pass:3)
+  ctest_selection=(-L sanitize)
 fi
 bash .ci/setup.sh
 
@@ -48,4 +57,5 @@ start_compositors
 unset DISPLAY WAYLAND_DISPLAY
 export LIBGL_ALWAYS_SOFTWARE=1
 
-ctest --test-dir "${CORVANE_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" --timeout 1200 ${ctest_retry[@]+"${ctest_retry[@]}"}
+ctest --test-dir "${CORVANE_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" --timeout 1200 \
+  ${ctest_selection[@]+"${ctest_selection[@]}"}
