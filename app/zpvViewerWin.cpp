@@ -6,7 +6,6 @@
 #include "DevicePointer.h"
 #include "FramebufferReport.h"
 #include "ImageInfo.h"
-#include "ImageLoader.h"
 #include "IsolatedDecode.h"
 #include "OpenDialogFilters.h"
 #include "OpenFailureMessage.h"
@@ -38,10 +37,9 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
 {
     nLastX = 0;
     nLastY = 0;
-    initImageLibrary();
-    // Until a file is opened, the box describes what the image library
-    // holds right after start-up.
-    strImageInfo = currentImageInfoText();
+    // Until a file is opened, the box describes the image the decoding
+    // library starts with.
+    strImageInfo = startupImageInfoText();
     ui.setupUi(this);
     pScaleDlg = new zpvViewerScaleDlg(this);
     pPointer = new DevicePointer(this);

@@ -2,7 +2,7 @@
 // does, the caller's image changes only for a sound result, and a sound
 // result is the file's pixels as the texture stores them.
 #include "DecodeFixture.h"
-#include "ImageInfo.h"
+#include "DevilImageInfo.h"
 #include "RadianceHeaderOnly.h"
 #include "RgbaHalf.h"
 #include "UnreadableReason.h"

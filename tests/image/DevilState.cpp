@@ -1,6 +1,6 @@
 #include "DevilState.h"
 
-#include "ImageInfo.h"
+#include "DevilImageInfo.h"
 
 #include <IL/il.h>
 

@@ -1,9 +1,11 @@
+#include "DevilImageInfo.h"
 #include "ImageInfo.h"
 #include "ImageLoader.h"
 
 #include <IL/il.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -70,4 +72,19 @@ TEST(ImageInfoText, DescribesTheImageDevilHoldsNow)
 
     ilBindImage(0);
     ilDeleteImage(name);
+}
+
+// The viewer names DevIL's first image without asking DevIL, which it never
+// starts: the text must still be what DevIL holds before any file. Other
+// tests load into image 0, so DevIL is looked at in a fresh process.
+TEST(StartupImageInfoDeathTest, NamesDevilsFirstImage)
+{
+    EXPECT_EQ(startupImageInfoText(), "Format: BGR\nType: UBYTE");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            initImageLibrary();
+            std::exit(currentImageInfoText() == startupImageInfoText() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -1,5 +1,5 @@
 #include "ImageFiles.h"
-#include "ImageInfo.h"
+#include "DevilImageInfo.h"
 #include "LoaderTest.h"
 
 #include <QFile>

@@ -1,5 +1,7 @@
 #include "TestFiles.h"
 
+#include "ImageLoader.h"
+
 #include <QFile>
 
 #include <IL/il.h>
@@ -92,6 +94,8 @@ bool saveWithDevil(const QString &path, unsigned fileType, const QImage &source)
     QByteArray packed;
     for (int y = 0; y < image.height(); ++y)
         packed.append(reinterpret_cast<const char *>(image.constScanLine(y)), image.width() * 3);
+    // The viewer never starts DevIL: the test does, to write the file.
+    initImageLibrary();
     ILuint name = 0;
     ilGenImages(1, &name);
     ilBindImage(name);

@@ -2,6 +2,7 @@
 
 #include "DecodeProtocol.h"
 #include "HalfFloatRange.h"
+#include "ImageLoader.h"
 #include "WorkerPool.h"
 
 #include <IL/il.h>

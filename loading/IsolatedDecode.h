@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DecodeProtocol.h"
-#include "ImageLoader.h"
+#include "PixelLayout.h"
 
 #include <QString>
 

@@ -1,7 +1,24 @@
 #pragma once
 
+// Everything the viewer and its decoder process agree on, and the only file
+// both sides include: how a file is asked for, how the decoded picture comes
+// back, what the exit codes mean and which limits the decoder sets itself.
+
+#include <QByteArray>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+
+// The viewer writes the file's name, in the file system's encoding, to the
+// decoder's descriptor 0 and closes its end. Whether such a name can name a
+// file at all: a NUL inside would have the decoder open a different, shorter
+// name.
+inline bool isOpenableFileName(const QByteArray &encodedName)
+{
+    return !encodedName.isEmpty() && !encodedName.contains('\0');
+}
 
 // How the decoder process hands an image back: through a memory file the
 // viewer creates and passes as descriptor kResultDescriptor. The header comes
@@ -47,3 +64,31 @@ struct DecodeLimits {
 
     static DecodeLimits fromEnvironment();
 };
+
+namespace DecodeLimitsDetail {
+// A value that is not a plain non-negative number keeps the default.
+inline bool readNumber(const char *name, std::uint64_t &value)
+{
+    const char *text = std::getenv(name);
+    if (!text || !*text)
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    const unsigned long long parsed = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || text[0] == '-')
+        return false;
+    value = parsed;
+    return true;
+}
+} // namespace DecodeLimitsDetail
+
+inline DecodeLimits DecodeLimits::fromEnvironment()
+{
+    DecodeLimits limits;
+    std::uint64_t value = 0;
+    if (DecodeLimitsDetail::readNumber("CORVANE_DECODE_TIME_LIMIT", value) && value > 0 && value < 86400)
+        limits.timeSeconds = static_cast<unsigned>(value);
+    if (DecodeLimitsDetail::readNumber("CORVANE_DECODE_MEMORY_LIMIT", value))
+        limits.memoryMiB = value;
+    return limits;
+}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HalfFloat.h"
-#include "ImageLoader.h"
+#include "PixelLayout.h"
 
 #include <array>
 #include <cstdint>

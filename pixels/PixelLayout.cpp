@@ -1,20 +1,25 @@
 #include "PixelLayout.h"
 
-#include <IL/il.h>
+using namespace Pixels;
+
+bool isUploadable(unsigned format, unsigned type)
+{
+    return componentCount(format) > 0 && componentBytes(type) > 0;
+}
 
 int componentCount(unsigned format)
 {
     switch (format) {
-    case IL_ALPHA:
-    case IL_LUMINANCE:
+    case kFormatAlpha:
+    case kFormatLuminance:
         return 1;
-    case IL_LUMINANCE_ALPHA:
+    case kFormatLuminanceAlpha:
         return 2;
-    case IL_RGB:
-    case IL_BGR:
+    case kFormatRgb:
+    case kFormatBgr:
         return 3;
-    case IL_RGBA:
-    case IL_BGRA:
+    case kFormatRgba:
+    case kFormatBgra:
         return 4;
     default:
         return 0;
@@ -24,16 +29,16 @@ int componentCount(unsigned format)
 int componentBytes(unsigned type)
 {
     switch (type) {
-    case IL_BYTE:
-    case IL_UNSIGNED_BYTE:
+    case kTypeByte:
+    case kTypeUnsignedByte:
         return 1;
-    case IL_SHORT:
-    case IL_UNSIGNED_SHORT:
-    case IL_HALF:
+    case kTypeShort:
+    case kTypeUnsignedShort:
+    case kTypeHalf:
         return 2;
-    case IL_INT:
-    case IL_UNSIGNED_INT:
-    case IL_FLOAT:
+    case kTypeInt:
+    case kTypeUnsignedInt:
+    case kTypeFloat:
         return 4;
     default:
         return 0;

@@ -1,22 +1,16 @@
 #pragma once
 
+#include "PixelLayout.h"
+#include "ReadProgress.h"
+
+#include <QByteArray>
 #include <QString>
 
-#include <cstddef>
-#include <functional>
-
-// What the renderer's setImage needs: rows follow one another without gaps,
-// the top row first.
-struct PixelUpload {
-    int width = 0;
-    int height = 0;
-    const void *pixels = nullptr;   // owned by DevIL's image 0; valid until the next load
-    unsigned format = 0;            // GL pixel-transfer enumerant (DevIL uses the same numbers)
-    unsigned type = 0;
-};
+// Decoding inside the decoder process, into DevIL's image 0. An upload made
+// here points into image 0 and holds until the next load.
 
 // Initialises DevIL once and makes every decoder deliver the top row first.
-// Leaves image 0 bound: it is the only image the viewer keeps.
+// Leaves image 0 bound: it is the only image the decoder keeps.
 void initImageLibrary();
 
 // Decodes a file into DevIL's image 0. true: upload describes image 0.
@@ -28,10 +22,6 @@ bool loadImageFile(const QString &fileName, PixelUpload &upload);
 // the bytes tell it otherwise. Nothing is opened.
 bool loadImageBytes(const QByteArray &encodedName, const QByteArray &bytes, PixelUpload &upload);
 
-// Told now and then how far a decoder has read through a file's bytes in
-// order, so that the bytes before can be let go of while it decodes.
-using ReadProgress = std::function<void(std::size_t)>;
-
 // Every decoder's step, the program's own readers, DevIL and the others,
 // into image 0 as they deliver it: unconverted (palette images stay indexed)
 // and unclamped.
@@ -42,13 +32,5 @@ bool decodeWithEveryDecoder(const QByteArray &encodedName, const QByteArray &byt
 // delivers them, unconverted, with a read past their end counted as failure.
 bool decodeImageBytes(const QByteArray &encodedName, const QByteArray &bytes, const ReadProgress &progress = {});
 
-// Whether a name in the file system's encoding can name a file at all: a NUL
-// inside would have the decoder open a different, shorter name.
-bool isOpenableFileName(const QByteArray &encodedName);
-
 // The upload description of DevIL's current image, as it stands.
 PixelUpload currentImageUpload();
-
-// Whether a texture upload can take pixels of this format and component type
-// as they are.
-bool isUploadable(unsigned format, unsigned type);

@@ -1,6 +1,6 @@
 #include "UnreadableReason.h"
 
-#include "ImageLoader.h"
+#include "DecodeProtocol.h"
 
 #include <QFile>
 

@@ -6,5 +6,6 @@
 // or type the viewer has no name for leaves its label with nothing after it.
 std::string imageInfoText(int format, int type);
 
-// The same text for the image the image library currently holds.
-std::string currentImageInfoText();
+// The text before any file has opened: it names the image the decoding
+// library starts with, a BGR picture of unsigned bytes.
+std::string startupImageInfoText();

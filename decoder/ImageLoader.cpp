@@ -1,4 +1,6 @@
 #include "ImageLoader.h"
+
+#include "DecodeProtocol.h"
 #include "HalfFloatRange.h"
 #include "OtherDecoders.h"
 #include "ReadPastEndWatch.h"
@@ -10,6 +12,15 @@
 #include <IL/il.h>
 
 #include <limits>
+
+// DevIL names layouts by the numbers the rest of the program uses.
+static_assert(IL_ALPHA == Pixels::kFormatAlpha && IL_RGB == Pixels::kFormatRgb && IL_RGBA == Pixels::kFormatRgba
+              && IL_LUMINANCE == Pixels::kFormatLuminance && IL_LUMINANCE_ALPHA == Pixels::kFormatLuminanceAlpha
+              && IL_BGR == Pixels::kFormatBgr && IL_BGRA == Pixels::kFormatBgra);
+static_assert(IL_BYTE == Pixels::kTypeByte && IL_UNSIGNED_BYTE == Pixels::kTypeUnsignedByte
+              && IL_SHORT == Pixels::kTypeShort && IL_UNSIGNED_SHORT == Pixels::kTypeUnsignedShort
+              && IL_INT == Pixels::kTypeInt && IL_UNSIGNED_INT == Pixels::kTypeUnsignedInt
+              && IL_FLOAT == Pixels::kTypeFloat && IL_DOUBLE == Pixels::kTypeDouble && IL_HALF == Pixels::kTypeHalf);
 
 namespace {
 
@@ -71,40 +82,6 @@ bool decodeWithEveryDecoder(const QByteArray &encodedName, const QByteArray &byt
     }
     ilBindImage(0);
     return result == ReadResult::Decoded;
-}
-
-bool isOpenableFileName(const QByteArray &encodedName)
-{
-    return !encodedName.isEmpty() && !encodedName.contains('\0');
-}
-
-bool isUploadable(unsigned format, unsigned type)
-{
-    switch (format) {
-    case IL_RGB:
-    case IL_RGBA:
-    case IL_BGR:
-    case IL_BGRA:
-    case IL_LUMINANCE:
-    case IL_LUMINANCE_ALPHA:
-    case IL_ALPHA:
-        break;
-    default:
-        return false;
-    }
-    switch (type) {
-    case IL_BYTE:
-    case IL_UNSIGNED_BYTE:
-    case IL_SHORT:
-    case IL_UNSIGNED_SHORT:
-    case IL_INT:
-    case IL_UNSIGNED_INT:
-    case IL_FLOAT:
-    case IL_HALF:
-        return true;
-    default:
-        return false;
-    }
 }
 
 void initImageLibrary()

@@ -4,7 +4,7 @@
 
 #include <IL/il.h>
 
-#include "ImageLoader.h"
+#include "ReadProgress.h"
 
 #include <memory>
 
