@@ -2,143 +2,48 @@
 
 #include "DecodeProtocol.h"
 
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sched.h>
+#include <seccomp.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace {
 
-#if defined(__x86_64__)
-constexpr std::uint32_t kArchitecture = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr std::uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
-#else
-#error "the decoder's system call filter knows the calls of x86-64 and AArch64 only"
-#endif
-
-constexpr std::uint32_t kAllow = SECCOMP_RET_ALLOW;
-constexpr std::uint32_t kDeny = SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA);
+const std::uint32_t kAllow = SCMP_ACT_ALLOW;
+const std::uint32_t kDeny = SCMP_ACT_ERRNO(EPERM);
 // clone3 passes its flags in memory, out of the filter's sight: refused as
 // unknown, so that the C library falls back to clone, whose flags it sees.
-constexpr std::uint32_t kUnknown = SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA);
-constexpr std::uint32_t kKill = SECCOMP_RET_KILL_PROCESS;
+const std::uint32_t kUnknown = SCMP_ACT_ERRNO(ENOSYS);
+// A call through another architecture's entry points, x32's included.
+const std::uint32_t kKill = SCMP_ACT_KILL_PROCESS;
 
-// Where the filter finds a call's fields; both architectures are little
-// endian, so an argument's low half comes first.
-constexpr std::uint32_t kNumberAt = offsetof(seccomp_data, nr);
-constexpr std::uint32_t kArchitectureAt = offsetof(seccomp_data, arch);
-constexpr std::uint32_t lowHalfOf(unsigned argument)
-{
-    return static_cast<std::uint32_t>(offsetof(seccomp_data, args) + 8 * argument);
-}
-constexpr std::uint32_t highHalfOf(unsigned argument)
-{
-    return lowHalfOf(argument) + 4;
-}
-
-// One test on a call's argument. Arguments the kernel reads as int (ids,
-// flags, protections) are judged by their low half, as the kernel does.
-struct Condition {
-    enum Kind { LowEquals, LowHasNoneOf, LowHasAnyOf, IsZero } kind;
-    unsigned argument;
-    std::uint32_t value;
-};
-
-Condition lowEquals(unsigned argument, std::uint32_t value) { return {Condition::LowEquals, argument, value}; }
-Condition lowHasNoneOf(unsigned argument, std::uint32_t bits) { return {Condition::LowHasNoneOf, argument, bits}; }
-Condition lowHasAnyOf(unsigned argument, std::uint32_t bits) { return {Condition::LowHasAnyOf, argument, bits}; }
-Condition isZero(unsigned argument) { return {Condition::IsZero, argument, 0}; }
+// Tests on a call's arguments, compared whole: an argument the kernel reads
+// as int must also carry nothing in its upper half, as the C library passes
+// it.
+scmp_arg_cmp equals(unsigned argument, std::uint64_t value) { return {argument, SCMP_CMP_EQ, value, 0}; }
+scmp_arg_cmp hasNoneOf(unsigned argument, std::uint64_t bits) { return {argument, SCMP_CMP_MASKED_EQ, bits, 0}; }
+scmp_arg_cmp hasAllOf(unsigned argument, std::uint64_t bits) { return {argument, SCMP_CMP_MASKED_EQ, bits, bits}; }
 
 // A call allowed when every condition holds; denied otherwise.
 struct Rule {
-    long number;
-    std::vector<Condition> conditions;
+    int number;
+    std::vector<scmp_arg_cmp> conditions;
     std::uint32_t action = kAllow;
-};
-
-class FilterProgram {
-public:
-    std::vector<sock_filter> code;
-
-    void load(std::uint32_t at) { code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, at)); }
-    void ret(std::uint32_t action) { code.push_back(BPF_STMT(BPF_RET | BPF_K, action)); }
-    void jump(std::uint16_t test, std::uint32_t value, std::uint8_t ifTrue, std::uint8_t ifFalse)
-    {
-        code.push_back(BPF_JUMP(BPF_JMP | test | BPF_K, value, ifTrue, ifFalse));
-    }
-
-    // The conditions in turn, each jumping to the block's final "deny" when
-    // it fails, then the rule's action; skipped unless the call matches.
-    void block(const Rule &rule)
-    {
-        FilterProgram inner;
-        for (const Condition &condition : rule.conditions)
-            inner.condition(condition);
-        const std::size_t denyAt = inner.code.size() + 1;
-        for (std::size_t i = 0; i < inner.code.size(); ++i) {
-            sock_filter &step = inner.code[i];
-            const auto toDeny = static_cast<std::uint8_t>(denyAt - i - 1);
-            if (step.jt == kFail)
-                step.jt = toDeny;
-            if (step.jf == kFail)
-                step.jf = toDeny;
-        }
-        inner.ret(rule.action);
-        if (!rule.conditions.empty())
-            inner.ret(kDeny);
-        jump(BPF_JEQ, static_cast<std::uint32_t>(rule.number), 0, static_cast<std::uint8_t>(inner.code.size()));
-        code.insert(code.end(), inner.code.begin(), inner.code.end());
-    }
-
-private:
-    // Marks a condition's failing branch until the block knows where its
-    // deny lies; no real jump within a block is that long.
-    static constexpr std::uint8_t kFail = 0xff;
-
-    void condition(const Condition &c)
-    {
-        switch (c.kind) {
-        case Condition::LowEquals:
-            load(lowHalfOf(c.argument));
-            jump(BPF_JEQ, c.value, 0, kFail);
-            break;
-        case Condition::LowHasNoneOf:
-            load(lowHalfOf(c.argument));
-            jump(BPF_JSET, c.value, kFail, 0);
-            break;
-        case Condition::LowHasAnyOf:
-            load(lowHalfOf(c.argument));
-            jump(BPF_JSET, c.value, 0, kFail);
-            break;
-        case Condition::IsZero:
-            load(lowHalfOf(c.argument));
-            jump(BPF_JEQ, 0, 0, kFail);
-            load(highHalfOf(c.argument));
-            jump(BPF_JEQ, 0, 0, kFail);
-            break;
-        }
-    }
 };
 
 std::vector<Rule> decoderRules(pid_t self)
 {
-    const auto pid = static_cast<std::uint32_t>(self);
+    const auto pid = static_cast<std::uint64_t>(self);
     std::vector<Rule> rules = {
         // Memory, never executable: no code is loaded once the filter is in.
         {SYS_brk, {}},
-        {SYS_mmap, {lowHasNoneOf(2, PROT_EXEC)}},
-        {SYS_mprotect, {lowHasNoneOf(2, PROT_EXEC)}},
+        {SYS_mmap, {hasNoneOf(2, PROT_EXEC)}},
+        {SYS_mprotect, {hasNoneOf(2, PROT_EXEC)}},
         {SYS_munmap, {}},
         {SYS_mremap, {}},
         {SYS_madvise, {}},
@@ -151,14 +56,14 @@ std::vector<Rule> decoderRules(pid_t self)
         {SYS_close, {}},
         // The conversion's threads write their rows into the memory file at
         // their own offsets; nothing else is written that way.
-        {SYS_pwrite64, {lowEquals(0, kResultDescriptor)}},
+        {SYS_pwrite64, {equals(0, kResultDescriptor)}},
         // Time.
         {SYS_clock_gettime, {}},
         {SYS_clock_getres, {}},
         {SYS_clock_nanosleep, {}},
         {SYS_gettimeofday, {}},
         // Threads, which share this filter; never a new process.
-        {SYS_clone, {lowHasAnyOf(0, CLONE_THREAD)}},
+        {SYS_clone, {hasAllOf(0, CLONE_THREAD)}},
         {SYS_clone3, {}, kUnknown},
         {SYS_futex, {}},
         {SYS_set_robust_list, {}},
@@ -179,10 +84,10 @@ std::vector<Rule> decoderRules(pid_t self)
         {SYS_rt_sigprocmask, {}},
         {SYS_rt_sigreturn, {}},
         {SYS_sigaltstack, {}},
-        {SYS_kill, {lowEquals(0, pid)}},
-        {SYS_tgkill, {lowEquals(0, pid)}},
+        {SYS_kill, {equals(0, pid)}},
+        {SYS_tgkill, {equals(0, pid)}},
         // Limits may be read, of this process, never set.
-        {SYS_prlimit64, {lowEquals(0, 0), isZero(2)}},
+        {SYS_prlimit64, {equals(0, 0), equals(2, 0)}},
         {SYS_getrandom, {}},
         {SYS_restart_syscall, {}},
         {SYS_exit, {}},
@@ -209,30 +114,26 @@ std::vector<Rule> decoderRules(pid_t self)
     return rules;
 }
 
-std::vector<sock_filter> decoderFilter(pid_t self)
-{
-    FilterProgram program;
-    program.load(kArchitectureAt);
-    program.jump(BPF_JEQ, kArchitecture, 1, 0);
-    program.ret(kKill);
-    program.load(kNumberAt);
-#if defined(__x86_64__)
-    // The x32 entry points share this architecture's tag.
-    program.jump(BPF_JGE, __X32_SYSCALL_BIT, 0, 1);
-    program.ret(kKill);
-#endif
-    for (const Rule &rule : decoderRules(self))
-        program.block(rule);
-    program.ret(kDeny);
-    return program.code;
-}
+using FilterContext = std::unique_ptr<void, decltype(&seccomp_release)>;
 
 } // namespace
 
 bool installDecoderSyscallFilter(pid_t self)
 {
-    std::vector<sock_filter> code = decoderFilter(self);
-    const sock_fprog program{static_cast<unsigned short>(code.size()), code.data()};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
-        && syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &program) == 0;
+    const FilterContext filter(seccomp_init(kDeny), &seccomp_release);
+    if (!filter)
+        return false;
+    // The kernel insists on no new privileges for an unprivileged filter;
+    // every thread gets the filter at once, those already running included.
+    if (seccomp_attr_set(filter.get(), SCMP_FLTATR_ACT_BADARCH, kKill) != 0
+        || seccomp_attr_set(filter.get(), SCMP_FLTATR_CTL_NNP, 1) != 0
+        || seccomp_attr_set(filter.get(), SCMP_FLTATR_CTL_TSYNC, 1) != 0)
+        return false;
+    for (const Rule &rule : decoderRules(self)) {
+        if (seccomp_rule_add_array(filter.get(), rule.action, rule.number, static_cast<unsigned>(rule.conditions.size()),
+                                   rule.conditions.data())
+            != 0)
+            return false;
+    }
+    return seccomp_load(filter.get()) == 0;
 }

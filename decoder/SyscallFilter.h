@@ -7,7 +7,7 @@
 // unprivileged filter). Allowed: memory management, reading and writing
 // descriptors already open, time, thread creation and synchronisation,
 // signals to the process itself, reading its limits, exit. Every other call
-// fails with EPERM; a call made through another architecture's entry points
-// kills the process. `self` is the process's id, the only one it may signal.
+// fails with EPERM; a call made through another architecture's entry points,
+// x32's on x86-64 included, kills the process. `self` is the process's id, the only one it may signal.
 // false: the filter is not in place.
 bool installDecoderSyscallFilter(pid_t self);

@@ -154,6 +154,20 @@ TEST_F(Confinement, TheSameActsSucceedUnconfined)
     }
 }
 
+#if defined(__x86_64__)
+// A call through another architecture's entry points is no mistake a decoder
+// makes: the filter ends the process rather than answer it. Unconfined, the
+// same call comes back, answered or refused, and the decoder goes on.
+TEST_F(Confinement, ACallThroughX32EntryPointsEndsTheDecoder)
+{
+    for (const char *confinement : {"confined", "filtered"}) {
+        EXPECT_EQ(tryAct(confinement, {"x32-call", {}}), DecodeOutcome::Crashed) << confinement;
+        expectStillRed();
+    }
+    EXPECT_EQ(tryAct("unconfined", {"x32-call", {}}), DecodeOutcome::Loaded);
+}
+#endif
+
 // Threads share the filter and reach nothing a single thread could not; a
 // decoder may use them.
 TEST_F(Confinement, AConfinedDecoderMayStartThreads)

@@ -24,6 +24,7 @@
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +111,17 @@ bool raiseMemoryLimit()
     return setrlimit(RLIMIT_AS, &memory) == 0;
 }
 
+// The harmless getpid, made through x32's entry points, which share
+// x86-64's architecture tag. Whatever the kernel answers (x32 is often
+// switched off), this process carries on unless something ends it.
+bool callThroughX32()
+{
+#if defined(__x86_64__)
+    syscall(__X32_SYSCALL_BIT | SYS_getpid);
+#endif
+    return true;
+}
+
 bool act(const QByteArray &name, const QByteArray &argument)
 {
     if (name == "read-file")
@@ -130,6 +142,8 @@ bool act(const QByteArray &name, const QByteArray &argument)
         return signalParent(argument.toInt());
     if (name == "raise-memory-limit")
         return raiseMemoryLimit();
+    if (name == "x32-call")
+        return callThroughX32();
     return false;
 }
 
