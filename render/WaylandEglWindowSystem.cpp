@@ -64,6 +64,7 @@ struct Globals {
     wl_event_queue *queue = nullptr;
     wl_compositor *compositor = nullptr;
     wl_subcompositor *subcompositor = nullptr;
+    wl_shm *shm = nullptr;  // only while its formats arrive
     std::vector<std::uint32_t> shmFormats;
     EGLDisplay egl = EGL_NO_DISPLAY;
     std::string eglVersion;
@@ -87,8 +88,8 @@ void onGlobal(void *data, wl_registry *registry, std::uint32_t name, const char 
         g->subcompositor =
             static_cast<wl_subcompositor *>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
     } else if (which == wl_shm_interface.name) {
-        auto *shm = static_cast<wl_shm *>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-        wl_shm_add_listener(shm, &shmListener, g);
+        g->shm = static_cast<wl_shm *>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+        wl_shm_add_listener(g->shm, &shmListener, g);
     }
 }
 void onGlobalRemove(void *, wl_registry *, std::uint32_t) {}
@@ -114,6 +115,12 @@ bool joinCompositor(Globals &g)
         // The first round trip announces the globals, the second the formats.
         wl_display_roundtrip_queue(g.display, g.queue);
         wl_display_roundtrip_queue(g.display, g.queue);
+        // Neither is asked anything again. Kept, they would outlive the
+        // toolkit's connection, which closes before this layer could let go.
+        if (g.shm)
+            wl_shm_destroy(g.shm);
+        g.shm = nullptr;
+        wl_registry_destroy(registry);
     }
     if (!g.compositor || !g.subcompositor)
         return false;
