@@ -5,6 +5,7 @@
 
 #include "AboutBox.h"
 #include "FirstModal.h"
+#include "MenuThenDrag.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -190,6 +191,24 @@ TEST_F(XPointer, DragBegunAsTheMenuClosesPans)
         << "the drag panned by " << 0.0f - viewer()->panY() * viewer()->zoom() << " pixels, not 60";
     EXPECT_EQ(viewer()->panX(), 0.0f);
 }
+
+class XPointerAfterAMenu : public XPointer, public ::testing::WithParamInterface<MenuThenDrag> {};
+
+TEST_P(XPointerAfterAMenu, DragPansByThePointersDistance)
+{
+    MenuThenDragPlaces places;
+    places.menu = window->findChild<QMenu *>("menuView");
+    places.command = action("actionTest_Image");
+    ASSERT_NO_FATAL_FAILURE(openMenu("menuView", "actionTest_Image", places.commandAt));
+    places.dragFrom = left->mapToGlobal(QPoint(left->width() / 2, left->height() / 2));
+    expectChoiceThenDragToPan(GetParam(), places, *viewer(), [this](const QStringList &arguments) {
+        xdotool(arguments);
+        return !HasFatalFailure();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(, XPointerAfterAMenu, ::testing::ValuesIn(kMenuThenDragRows),
+                         [](const ::testing::TestParamInfo<MenuThenDrag> &row) { return row.param.name; });
 
 TEST_F(XPointer, FirstDragAfterTheAboutBoxPans)
 {

@@ -2,9 +2,12 @@
 // the window's surface at the pane's place, fed buffers of the pane's depth,
 // transparent to the pointer, and never holding up the event loop.
 #include "MainWindowFixture.h"
+#include "MenuThenDrag.h"
 #include "ProtocolLog.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QWindow>
@@ -271,5 +274,32 @@ TEST_F(WaylandPointer, WheelOverEachPaneZooms)
     EXPECT_TRUE(QTest::qWaitFor([&] { return viewer()->zoom() >= fit + 2 / 30.0f - 1e-5f; }, 5000))
         << viewer()->zoom() << " from " << fit;
 }
+
+// The window fills the output from its corner, so a point in the window is
+// the same point on the seat's screen, popups included.
+class WaylandPointerAfterAMenu : public WaylandPointer, public ::testing::WithParamInterface<MenuThenDrag> {};
+
+TEST_P(WaylandPointerAfterAMenu, DragPansByThePointersDistance)
+{
+    MenuThenDragPlaces places;
+    auto *menu = window->findChild<QMenu *>("menuView");
+    places.menu = menu;
+    places.command = action("actionTest_Image");
+    QMenuBar *bar = window->menuBar();
+    const QPoint title = bar->mapTo(window.get(), bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_NO_FATAL_FAILURE(
+        xdotool({"mousemove", "--sync", QString::number(title.x()), QString::number(title.y()), "click", "1"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000)) << "the menu did not open";
+    places.commandAt = menu->mapToGlobal(menu->actionGeometry(action("actionTest_Image")).center())
+                     - window->mapToGlobal(QPoint(0, 0));
+    places.dragFrom = inWindow(left) + QPoint(left->width() / 2, left->height() / 2);
+    expectChoiceThenDragToPan(GetParam(), places, *viewer(), [this](const QStringList &arguments) {
+        xdotool(arguments);
+        return !HasFatalFailure();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(, WaylandPointerAfterAMenu, ::testing::ValuesIn(kMenuThenDragRows),
+                         [](const ::testing::TestParamInfo<MenuThenDrag> &row) { return row.param.name; });
 
 } // namespace
