@@ -132,6 +132,8 @@ TEST_F(XPointer, RightButtonDragOverAPaneDoesNotPan)
     script << "mousedown" << "3";
     script << moveTo(from + QPoint(50, 60));
     script << "mouseup" << "3";
+    // The press opens the panes' context menu, in a loop of its own.
+    script << "key" << "Escape";
     xdotool(script);
     QTest::qWait(200);
     EXPECT_EQ(viewer()->panX(), 0.0f);
