@@ -110,18 +110,26 @@ TEST_P(MouseSequences, PanOnlyByLeftDragMovesInWindowPixels)
     const float panY = viewer()->panY();
     clearSwapLog();
 
+    std::pair<float, float> lastPan{panX, panY};
     std::vector<std::uintptr_t> expectedSwaps;
     std::size_t nextPan = 0;
     for (std::size_t i = 0; i < row.steps.size(); ++i) {
         const MouseStep &step = row.steps[i];
         sendMouse(paneOf(step.target), step.type, step.pos, step.button, step.held);
         const bool pans = nextPan < row.pans.size() && row.pans[nextPan].second == static_cast<int>(i);
-        if (pans) {
-            ++nextPan;
+        // A move that does not pan may still draw both panes once, for the
+        // reading of a new texel under the pointer; nothing else draws.
+        const bool readoutDrawn = !pans && step.type == Move && swapLog().size() > expectedSwaps.size();
+        if (pans || readoutDrawn) {
+            nextPan += pans ? 1 : 0;
             const auto more = bothPanesOnce();
             expectedSwaps.insert(expectedSwaps.end(), more.begin(), more.end());
         }
         EXPECT_EQ(swapLog(), expectedSwaps) << "after step " << i;
+        if (!pans) {
+            EXPECT_EQ(std::make_pair(viewer()->panX(), viewer()->panY()), lastPan) << "step " << i << " panned";
+        }
+        lastPan = {viewer()->panX(), viewer()->panY()};
     }
 
     float expectedX = panX;
