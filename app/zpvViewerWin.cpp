@@ -10,6 +10,7 @@
 #include "OpenDialogFilters.h"
 #include "OpenFailureMessage.h"
 #include "PixelInspector.h"
+#include "TestPatternMenu.h"
 #include "UnreadableReason.h"
 #include "ViewMode.h"
 #include "zpvViewer.h"
@@ -80,6 +81,11 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
     connect(ui.actionCopy_Pixel_Values, SIGNAL(triggered()), pInspector, SLOT(copyPixelValues()));
     connect(ui.actionTexel_Values, SIGNAL(toggled(bool)), pInspector, SLOT(showTexelValues(bool)));
     connect(ui.actionPane_Levels, SIGNAL(triggered()), pInspector, SLOT(showPaneLevels()));
+    // Next to "Test Image", before the separator that follows it.
+    const QList<QAction *> viewEntries = ui.menuView->actions();
+    const qsizetype testImage = viewEntries.indexOf(ui.actionTest_Image);
+    ui.menuView->insertMenu(viewEntries.value(testImage + 1),
+                            new TestPatternMenu(this, [this](const TestPattern &pattern) { showPattern(pattern); }));
     setAcceptDrops(true);
 
     pDecoder = std::make_unique<WarmDecoder>(decoderProgramPath());
@@ -165,6 +171,21 @@ void zpvViewerWin::showTestImage()
 {
     pViewer->loadTestImage();
     pInspector->setSourceType(GL_FLOAT);
+    renderBothPanes();
+}
+
+void zpvViewerWin::showPattern(const TestPattern &pattern)
+{
+    const PatternPixels pixels = renderPattern(pattern);
+    if (!pixels.rgba || !pViewer->canHold(pixels.width, pixels.height, GL_RGBA, GL_HALF_FLOAT)) {
+        QMessageBox::warning(this, kMessageTitle,
+                             QString("The pattern of %1 x %2 pixels is too large to show here.")
+                                 .arg(pattern.ramp.width)
+                                 .arg(pattern.ramp.height));
+        return;
+    }
+    pViewer->setImage(pixels.width, pixels.height, pixels.rgba.get(), GL_RGBA, GL_HALF_FLOAT);
+    strImageInfo = patternDescription(pattern);
     renderBothPanes();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OpenFailureMessage.h"
+#include "TestPattern.h"
 #include "ui_MainWindow.h"
 
 #include <QMainWindow>
@@ -28,6 +29,8 @@ public:
     QString aboutText() const;
     // Opens a file the way "Open Image..." does, and says why if it cannot.
     void openImage(const QString &fileName);
+    // Shows a test pattern in both panes, fitted and centred, as a file.
+    void showPattern(const TestPattern &pattern);
     // The text "Image Information..." shows for the last file opened.
     const std::string &imageInformation() const { return strImageInfo; }
 

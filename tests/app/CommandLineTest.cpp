@@ -12,6 +12,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -166,6 +168,98 @@ TEST_F(CommandLine, AFileThatDoesNotOpenLeavesTheStartUpPictureAndSaysWhy)
         << "no warning came up";
     // Below the warning, which sits over the middle of the window.
     EXPECT_TRUE(bothPanesShow(grey, 0.85));
+}
+
+// --pattern shows the pattern in both panes: sampled a fifth and four fifths
+// across each pane, along the window's middle row.
+TEST_F(CommandLine, PatternsOpenByName)
+{
+    const auto grey = [](const Colour16 &c) { return c.r == c.g && c.g == c.b; };
+    const auto level = [](const Colour16 &c) { return std::max({c.r, c.g, c.b}) / 65535.0; };
+    const auto ramp = [&](const Colour16 &dark, const Colour16 &light) {
+        return grey(dark) && grey(light) && level(dark) < 0.3 && level(light) > 0.7;
+    };
+    const struct {
+        const char *argument;
+        std::function<bool(const Colour16 &, const Colour16 &)> shows;
+    } cases[] = {
+        {"full-ramp", ramp},
+        {"8-against-10", ramp},
+        {"narrow-ramp:100",
+         [&](const Colour16 &a, const Colour16 &b) {
+             return grey(a) && grey(b) && level(a) > 0.08 && level(b) < 0.13 && level(a) < level(b);
+         }},
+        // The middle of the three stripes is the green one.
+        {"channel-ramps",
+         [&](const Colour16 &a, const Colour16 &b) {
+             return a.r == 0 && a.b == 0 && b.r == 0 && b.b == 0 && level(a) < 0.3 && level(b) > 0.7;
+         }},
+        {"ramp:channels=b,orientation=vertical,size=256x256,start=1023,end=0",
+         [&](const Colour16 &a, const Colour16 &b) {
+             return a.r == 0 && a.g == 0 && b.r == 0 && b.g == 0 && std::abs(level(a) - 0.5) < 0.1 && a.b == b.b;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.argument);
+        ASSERT_NO_FATAL_FAILURE(start({"--pattern", c.argument}, QProcessEnvironment::systemEnvironment()));
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                const Window window = findWindow(dpy, DefaultRootWindow(dpy), "Veltra Corvane");
+                return window && c.shows(screenAt(window, 0.1, 0.5), screenAt(window, 0.4, 0.5))
+                    && c.shows(screenAt(window, 0.6, 0.5), screenAt(window, 0.9, 0.5));
+            },
+            30000);
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(findWindow(dpy, DefaultRootWindow(dpy), "Corvane")) << "a warning came up";
+        stop();
+    }
+}
+
+// A command line that cannot be followed is refused before any window
+// opens, with the reason on standard error and exit code 2.
+TEST_F(CommandLine, BadPatternArgumentsAreRefusedWithExitCodeTwo)
+{
+    const struct {
+        QStringList arguments;
+        const char *mentions;
+    } cases[] = {
+        {{"--pattern"}, "--pattern"},
+        {{"--pattern", "zebra"}, "\"zebra\""},
+        {{"--pattern=narrow-ramp:abc"}, "\"abc\""},
+        {{"--pattern", "narrow-ramp:1010"}, "0 to 1023"},
+        {{"--pattern", "ramp:bits=40"}, "bit depth"},
+        {{"--pattern", "ramp:size=10x10,steps=20"}, "steps"},
+        {{"--pattern", "full-ramp", "blue.png"}, "not both"},
+        {{"--pattern", "full-ramp", "--pattern", "channel-ramps"}, "once"},
+        {{"--no-such-option"}, "no-such-option"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess refused;
+        refused.setWorkingDirectory(dir.path());
+        refused.start(QCoreApplication::applicationDirPath() + "/corvane", c.arguments);
+        ASSERT_TRUE(refused.waitForFinished(30000));
+        EXPECT_EQ(refused.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(refused.exitCode(), 2);
+        // The toolkit may have had its say first.
+        const QString error = QString::fromLocal8Bit(refused.readAllStandardError());
+        const qsizetype reason = error.indexOf("corvane: ");
+        ASSERT_GE(reason, 0) << error.toStdString();
+        EXPECT_TRUE(error.mid(reason).contains(c.mentions)) << error.toStdString();
+        EXPECT_TRUE(refused.readAllStandardOutput().isEmpty());
+    }
+}
+
+TEST_F(CommandLine, HelpListsThePatternsAndTheirArguments)
+{
+    QProcess help;
+    help.start(QCoreApplication::applicationDirPath() + "/corvane", {"--help"});
+    ASSERT_TRUE(help.waitForFinished(30000));
+    EXPECT_EQ(help.exitCode(), 0);
+    const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
+    for (const char *word : {"--pattern <NAME[:ARGS]>", "full-ramp", "narrow-ramp[:START]", "channel-ramps",
+                             "8-against-10", "ramp[:KEY=VALUE", "orientation=", "channels=", "size="})
+        EXPECT_TRUE(text.contains(word)) << word << " in\n" << text.toStdString();
 }
 
 } // namespace

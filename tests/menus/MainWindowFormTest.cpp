@@ -20,6 +20,9 @@ namespace {
 struct MenuEntry {
     const char *action;  // null for a separator
     const char *text;
+    // Entries added to the form's menus: a command, or a submenu named by
+    // its object name and titled by the text.
+    enum { Form, Added, Submenu } kind = Form;
 };
 
 struct MenuSpec {
@@ -42,6 +45,7 @@ const std::vector<MenuSpec> kMenus = {
      {{"actionImage_Information", "Image Information..."},
       kSeparator,
       {"actionTest_Image", "Test Image"},
+      {"menuTest_Patterns", "Test Patterns", MenuEntry::Submenu},
       kSeparator,
       {"actionScaleImage", "Scale Color ..."},
       kSeparator,
@@ -120,9 +124,16 @@ TEST_F(MainWindowForm, MenuTree)
                 continue;
             }
             EXPECT_FALSE(got->isSeparator()) << spec.title << " entry " << e;
-            EXPECT_EQ(got->objectName(), want.action) << spec.title << " entry " << e;
             EXPECT_EQ(got->text(), want.text) << spec.title << " entry " << e;
-            EXPECT_EQ(got->parent(), window.get()) << want.action;
+            if (want.kind == MenuEntry::Submenu) {
+                ASSERT_NE(got->menu(), nullptr) << want.action;
+                EXPECT_EQ(got->menu()->objectName(), want.action);
+                continue;
+            }
+            EXPECT_EQ(got->objectName(), want.action) << spec.title << " entry " << e;
+            if (want.kind == MenuEntry::Form) {
+                EXPECT_EQ(got->parent(), window.get()) << want.action;
+            }
         }
     }
 

@@ -1,7 +1,7 @@
 // The real pointer on the X server, moved by xdotool: the panes' GL windows
 // select no pointer events, so X must hand presses, motion and wheel clicks
 // over them to the toolkit's window underneath, and on to the main window.
-#include "NavigationRig.h"
+#include "XInputRig.h"
 
 #include "AboutBox.h"
 #include "FirstModal.h"
@@ -10,75 +10,12 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QMenu>
-#include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
-#include <QStringList>
 
 namespace {
 
-class XPointer : public NavigationRig {
+class XPointer : public XInputRig {
 protected:
-    void SetUp() override
-    {
-        NavigationRig::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_FALSE(QStandardPaths::findExecutable("xdotool").isEmpty())
-            << "xdotool is needed to drive the X pointer (.ci/setup.sh installs it)";
-    }
-
-    // Runs xdotool on the test's display while the event loop keeps running,
-    // so that the toolkit takes the events as they come.
-    void xdotool(const QStringList &arguments)
-    {
-        QProcess process;
-        process.start("xdotool", arguments);
-        ASSERT_TRUE(process.waitForStarted(5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000));
-        ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
-        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    }
-
-    static QStringList moveTo(QPoint global)
-    {
-        return {"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())};
-    }
-
-    static QStringList clickAt(QPoint global) { return moveTo(global) << "click" << "1"; }
-
-    // Opens a menu with a click on its title, as a user does, and gives
-    // the middle of its command on the screen.
-    void openMenu(const char *menuName, const char *actionName, QPoint &command)
-    {
-        auto *menu = window->findChild<QMenu *>(menuName);
-        QAction *commandAction = action(actionName);
-        ASSERT_TRUE(menu && commandAction);
-        QMenuBar *bar = window->menuBar();
-        ASSERT_NO_FATAL_FAILURE(xdotool(clickAt(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).center()))));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000)) << menuName << " did not open";
-        command = menu->mapToGlobal(menu->actionGeometry(commandAction).center());
-    }
-
-    // Chooses a menu command with the pointer: a click on the menu's title,
-    // then one on the command.
-    void chooseFromMenu(const char *menuName, const char *actionName)
-    {
-        QPoint command;
-        ASSERT_NO_FATAL_FAILURE(openMenu(menuName, actionName, command));
-        // The click is sent without waiting for it: a command that opens a
-        // modal box runs that box's loop inside the click's delivery.
-        clickWithoutWaiting(command);
-    }
-
-    // Clicks while the event loop goes on, and returns at once.
-    void clickWithoutWaiting(QPoint global)
-    {
-        auto *process = new QProcess(window.get());
-        process->start("xdotool", clickAt(global));
-    }
-
     // One press over the left pane, one move of 60 pixels down, one release:
     // it must pan both panes by 60 window pixels.
     void expectOneDragToPan()
