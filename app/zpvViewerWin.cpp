@@ -4,6 +4,7 @@
 #include "ClosedWindowPointer.h"
 #include "DecoderLocation.h"
 #include "DevicePointer.h"
+#include "DisplayControlsMenu.h"
 #include "FramebufferReport.h"
 #include "ImageInfo.h"
 #include "IsolatedDecode.h"
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
@@ -86,6 +88,11 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
     const qsizetype testImage = viewEntries.indexOf(ui.actionTest_Image);
     ui.menuView->insertMenu(viewEntries.value(testImage + 1),
                             new TestPatternMenu(this, [this](const TestPattern &pattern) { showPattern(pattern); }));
+    pControlsSummary = new QLabel(this);
+    pControlsSummary->setObjectName("DisplayControlsSummary");
+    statusBar()->addPermanentWidget(pControlsSummary);
+    new DisplayControlsMenu(this, ui.menuView, ui.actionScaleImage,
+                            [this](const DisplayControls &controls) { applyDisplayControls(controls); });
     setAcceptDrops(true);
 
     pDecoder = std::make_unique<WarmDecoder>(decoderProgramPath());
@@ -185,6 +192,7 @@ void zpvViewerWin::showPattern(const TestPattern &pattern)
         return;
     }
     pViewer->setImage(pixels.width, pixels.height, pixels.rgba.get(), GL_RGBA, GL_HALF_FLOAT);
+    pInspector->setSourceType(GL_HALF_FLOAT);
     strImageInfo = patternDescription(pattern);
     renderBothPanes();
 }
@@ -217,6 +225,13 @@ void zpvViewerWin::showScaleDlg()
 void zpvViewerWin::updateScale(float fScale, float fThreshold)
 {
     pViewer->setScale(fScale, fThreshold);
+    renderBothPanes();
+}
+
+void zpvViewerWin::applyDisplayControls(const DisplayControls &controls)
+{
+    pViewer->setDisplayControls(controls);
+    pControlsSummary->setText(QString::fromStdString(displayControlsSummary(controls)));
     renderBothPanes();
 }
 

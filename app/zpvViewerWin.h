@@ -11,6 +11,9 @@
 
 class DevicePointer;
 class PixelInspector;
+class DisplayControlsMenu;
+class QLabel;
+struct DisplayControls;
 class WarmDecoder;
 class zpvViewer;
 class zpvViewerScaleDlg;
@@ -54,6 +57,7 @@ protected:
 
 private:
     void renderBothPanes();
+    void applyDisplayControls(const DisplayControls &controls);
     void showOpenFailure(const QString &fileName, OpenFailure failure);
 
     Ui::MainWindow ui;
@@ -61,6 +65,9 @@ private:
     zpvViewer *pViewer = nullptr;
     DevicePointer *pPointer = nullptr;
     PixelInspector *pInspector = nullptr;
+    // Names the display controls that are on, so that nobody judges a
+    // transformed picture by mistake.
+    QLabel *pControlsSummary = nullptr;
     std::unique_ptr<WarmDecoder> pDecoder;
     std::string strImageInfo;
     // Where the last left press, release or handled move was, in device

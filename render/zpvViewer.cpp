@@ -136,6 +136,9 @@ void zpvViewer::draw(int viewMode)
         glUseProgram(nProgram);
         setSharedUniform(nScaleLoc, fScale);
         setSharedUniform(nThresholdLoc, fThreshold);
+        setSharedUniform(nExposureGainLoc, controls.exposureGain());
+        setSharedUniform(nChannelLoc, static_cast<float>(controls.channel));
+        setSharedUniform(nTransferLoc, static_cast<float>(controls.transfer));
     }
 
     // The texture's first row lies along the top edge.
@@ -302,6 +305,9 @@ bool zpvViewer::initShaders()
     nScaleLoc = glGetUniformLocation(nProgram, "scale");
     nBaseMapLoc = glGetUniformLocation(nProgram, "baseMap");
     nThresholdLoc = glGetUniformLocation(nProgram, "threshold");
+    nExposureGainLoc = glGetUniformLocation(nProgram, "exposureGain");
+    nChannelLoc = glGetUniformLocation(nProgram, "channel");
+    nTransferLoc = glGetUniformLocation(nProgram, "transfer");
     bProgramReady = true;
     return true;
 }

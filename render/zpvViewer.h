@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DisplayControls.h"
 #include "PictureTexel.h"
 #include "ShaderSources.h"
 #include "ViewMode.h"
@@ -35,6 +36,9 @@ public:
     int maxTextureSize() const { return nMaxTextureSize; }
     void loadTestImage();
     void setScale(float fNewScale, float fNewThreshold);
+    // Shown from the next draw on, in both panes alike.
+    void setDisplayControls(const DisplayControls &newControls) { controls = newControls; }
+    const DisplayControls &displayControls() const { return controls; }
     bool initShaders();
 
     // Where a pane `paneWidth` device pixels wide shows the texture in a view
@@ -91,8 +95,12 @@ private:
     GLint nBaseMapLoc = -1;
     GLint nScaleLoc = -1;
     GLint nThresholdLoc = -1;
+    GLint nExposureGainLoc = -1;
+    GLint nChannelLoc = -1;
+    GLint nTransferLoc = -1;
     float fScale = 1.0f;
     float fThreshold = 0.0f;
+    DisplayControls controls;
     float fPanX = 0.0f;
     float fPanY = 0.0f;
     float fZoom = 1.0f;

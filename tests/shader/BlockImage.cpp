@@ -8,11 +8,16 @@
 
 void loadBlockImage(zpvViewer &viewer, zpvGLWidget *pane)
 {
-    const int width = kBlockSize * kBlockCount;
+    loadBlocks(viewer, pane, std::vector<Colour>(kBlocks.begin(), kBlocks.end()));
+}
+
+void loadBlocks(zpvViewer &viewer, zpvGLWidget *pane, const std::vector<Colour> &colours)
+{
+    const int width = kBlockSize * static_cast<int>(colours.size());
     std::vector<float> pixels;
     for (int row = 0; row < kBlockSize; ++row)
         for (int column = 0; column < width; ++column) {
-            const Colour &c = kBlocks[std::size_t(column / kBlockSize)];
+            const Colour &c = colours[std::size_t(column / kBlockSize)];
             pixels.insert(pixels.end(), {c.r, c.g, c.b, c.a});
         }
     ASSERT_TRUE(pane->makeCurrent());
@@ -22,16 +27,24 @@ void loadBlockImage(zpvViewer &viewer, zpvGLWidget *pane)
 
 std::array<Rgba16, kBlockCount> readBlockCentres(zpvGLWidget *pane, zpvViewer &viewer)
 {
+    const std::vector<Rgba16> read = readBlockCentres(pane, viewer, kBlockCount);
+    std::array<Rgba16, kBlockCount> centres{};
+    std::copy(read.begin(), read.end(), centres.begin());
+    return centres;
+}
+
+std::vector<Rgba16> readBlockCentres(zpvGLWidget *pane, zpvViewer &viewer, int blocks)
+{
     int width = 0;
     int height = 0;
     const auto pixels = readPane(pane, &viewer, width, height);
-    std::array<Rgba16, kBlockCount> centres{};
+    std::vector<Rgba16> centres(std::size_t(blocks), Rgba16{});
     if (pixels.empty())
         return centres;
     // One image pixel covers `zoom` pane pixels around the pane's centre.
-    const float imageWidth = float(kBlockSize * kBlockCount);
+    const float imageWidth = float(kBlockSize * blocks);
     const int y = height / 2;
-    for (int block = 0; block < kBlockCount; ++block) {
+    for (int block = 0; block < blocks; ++block) {
         const float imageX = (float(block) + 0.5f) * kBlockSize;
         const int x = int(std::floor(float(width) / 2 + viewer.zoom() * (imageX - imageWidth / 2)));
         centres[std::size_t(block)] = pixels.at(std::size_t(y) * width + x);

@@ -33,10 +33,13 @@ constexpr BlockColours kBlocks = {{
 
 // Uploads the blocks as RGBA floats in the context of `pane`.
 void loadBlockImage(zpvViewer &viewer, zpvGLWidget *pane);
+// The same for a row of blocks of any colours.
+void loadBlocks(zpvViewer &viewer, zpvGLWidget *pane, const std::vector<Colour> &colours);
 
 // Draws `pane` once more and reads what it shows at each block's centre.
 // The picture must be centred, as after loading.
 std::array<Rgba16, kBlockCount> readBlockCentres(zpvGLWidget *pane, zpvViewer &viewer);
+std::vector<Rgba16> readBlockCentres(zpvGLWidget *pane, zpvViewer &viewer, int blocks);
 
 // Whether `seen` is `expected`, clamped to [0, 1] as the colour buffer does,
 // within a little more than half a level of the pane's own channel sizes.

@@ -1,0 +1,98 @@
+#include "DisplayControlsMenu.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QInputDialog>
+#include <QKeySequence>
+#include <QMenu>
+#include <QWidget>
+
+DisplayControlsMenu::DisplayControlsMenu(QWidget *window, QMenu *viewMenu, QAction *after, Apply apply)
+    : QObject(window), pWindow(window), applyControls(std::move(apply))
+{
+    const QList<QAction *> entries = viewMenu->actions();
+    QAction *before = entries.value(entries.indexOf(after) + 1);
+
+    auto *typed = new QAction("Exposure...", this);
+    typed->setObjectName("actionExposure");
+    viewMenu->insertAction(before, typed);
+    connect(typed, &QAction::triggered, this, &DisplayControlsMenu::typeExposure);
+
+    QMenu *steps = addSubmenu(viewMenu, before, "menuExposure_Steps", "Exposure Steps");
+    connect(addCommand(steps, {"actionExposure_Up", "Half a Stop Brighter", QKeySequence(Qt::Key_E)}),
+            &QAction::triggered, this, [this] { change([](DisplayControls &c) { c.stepExposure(kExposureStep); }); });
+    connect(addCommand(steps, {"actionExposure_Down", "Half a Stop Darker", QKeySequence(Qt::SHIFT | Qt::Key_E)}),
+            &QAction::triggered, this, [this] { change([](DisplayControls &c) { c.stepExposure(-kExposureStep); }); });
+    connect(addCommand(steps, {"actionExposure_Reset", "Reset Exposure", QKeySequence(Qt::Key_0)}),
+            &QAction::triggered, this, [this] { change([](DisplayControls &c) { c.setExposure(0.0f); }); });
+
+    // In the order of DisplayTransfer and DisplayChannel.
+    pTransfers = addChoices(addSubmenu(viewMenu, before, "menuTransfer", "Transfer"),
+                            {{"actionTransfer_None", "None", QKeySequence()},
+                             {"actionTransfer_sRGB", "sRGB", QKeySequence()},
+                             {"actionTransfer_Gamma", "Gamma 2.2", QKeySequence()}},
+                            [](DisplayControls &c, int index) { c.transfer = static_cast<DisplayTransfer>(index); });
+    pChannels = addChoices(addSubmenu(viewMenu, before, "menuChannel", "Channel"),
+                           {{"actionChannel_All", "All", QKeySequence(Qt::Key_C)},
+                            {"actionChannel_Red", "Red", QKeySequence(Qt::Key_R)},
+                            {"actionChannel_Green", "Green", QKeySequence(Qt::Key_G)},
+                            {"actionChannel_Blue", "Blue", QKeySequence(Qt::Key_B)},
+                            {"actionChannel_Alpha", "Alpha", QKeySequence(Qt::Key_A)},
+                            {"actionChannel_Luminance", "Luminance", QKeySequence(Qt::Key_L)}},
+                           [](DisplayControls &c, int index) { c.channel = static_cast<DisplayChannel>(index); });
+}
+
+QMenu *DisplayControlsMenu::addSubmenu(QMenu *viewMenu, QAction *before, const char *objectName, const char *title)
+{
+    auto *menu = new QMenu(title, pWindow);
+    menu->setObjectName(objectName);
+    viewMenu->insertMenu(before, menu);
+    return menu;
+}
+
+// The window takes the action too, so that its key works whether or not
+// the menu is open.
+QAction *DisplayControlsMenu::addCommand(QMenu *menu, const Choice &choice)
+{
+    auto *action = new QAction(choice.text, this);
+    action->setObjectName(choice.objectName);
+    action->setShortcut(choice.key);
+    menu->addAction(action);
+    pWindow->addAction(action);
+    return action;
+}
+
+QActionGroup *DisplayControlsMenu::addChoices(QMenu *menu, std::initializer_list<Choice> choices,
+                                              const std::function<void(DisplayControls &, int)> &choose)
+{
+    auto *group = new QActionGroup(this);
+    int index = 0;
+    for (const Choice &choice : choices) {
+        QAction *action = addCommand(menu, choice);
+        action->setCheckable(true);
+        action->setChecked(index == 0);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, choose, index] { change([&choose, index](DisplayControls &c) { choose(c, index); }); });
+        ++index;
+    }
+    return group;
+}
+
+void DisplayControlsMenu::typeExposure()
+{
+    bool ok = false;
+    const double stops = QInputDialog::getDouble(pWindow, "Exposure", "Exposure in stops:", current.exposureStops,
+                                                 kMinExposureStops, kMaxExposureStops, 2, &ok, Qt::WindowFlags(),
+                                                 kExposureStep);
+    if (ok)
+        change([stops](DisplayControls &c) { c.setExposure(static_cast<float>(stops)); });
+}
+
+void DisplayControlsMenu::change(const std::function<void(DisplayControls &)> &edit)
+{
+    edit(current);
+    pTransfers->actions().value(static_cast<int>(current.transfer))->setChecked(true);
+    pChannels->actions().value(static_cast<int>(current.channel))->setChecked(true);
+    applyControls(current);
+}

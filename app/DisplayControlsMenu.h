@@ -1,0 +1,47 @@
+#pragma once
+
+#include "DisplayControls.h"
+
+#include <QKeySequence>
+#include <QObject>
+
+#include <functional>
+#include <initializer_list>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QWidget;
+
+// The display controls' commands in the View menu, after `after`:
+// "Exposure..." to type a value; the keys E and Shift+E for half a stop up
+// and down and 0 to reset; the transfer and the channel, each a choice of
+// one. Holds the controls as they stand and hands every change on.
+class DisplayControlsMenu : public QObject {
+public:
+    using Apply = std::function<void(const DisplayControls &)>;
+
+    DisplayControlsMenu(QWidget *window, QMenu *viewMenu, QAction *after, Apply apply);
+
+    const DisplayControls &controls() const { return current; }
+
+private:
+    struct Choice {
+        const char *objectName;
+        const char *text;
+        QKeySequence key;
+    };
+
+    QMenu *addSubmenu(QMenu *viewMenu, QAction *before, const char *objectName, const char *title);
+    QAction *addCommand(QMenu *menu, const Choice &choice);
+    QActionGroup *addChoices(QMenu *menu, std::initializer_list<Choice> choices,
+                             const std::function<void(DisplayControls &, int)> &choose);
+    void typeExposure();
+    void change(const std::function<void(DisplayControls &)> &edit);
+
+    QWidget *pWindow = nullptr;
+    Apply applyControls;
+    DisplayControls current;
+    QActionGroup *pTransfers = nullptr;
+    QActionGroup *pChannels = nullptr;
+};
