@@ -24,7 +24,7 @@ fi
 viewer_packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-image-formats-plugins qt6-wayland
-  libopenexr-dev libdevil-dev libglew-dev libseccomp-dev
+  libopenexr-dev libdevil-dev libepoxy-dev libseccomp-dev
   libgl1-mesa-dev libgl1-mesa-dri libx11-dev libxcb1-dev libwayland-dev libegl-dev libegl1-mesa-dev
   xvfb x11-utils
 )

@@ -1,6 +1,6 @@
 #include "FramebufferCodes.h"
 
-#include <GL/glew.h>
+#include <epoxy/gl.h>
 
 #include <cstdint>
 

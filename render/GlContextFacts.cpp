@@ -1,10 +1,6 @@
 #include "GlContextFacts.h"
 
-#include <GL/gl.h>
-
-#ifndef GL_SHADING_LANGUAGE_VERSION
-#define GL_SHADING_LANGUAGE_VERSION 0x8B8C
-#endif
+#include <epoxy/gl.h>
 
 namespace {
 std::string glString(GLenum name)

@@ -2,7 +2,7 @@
 
 #include "FramebufferCodes.h"
 
-#include <GL/glew.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cmath>

@@ -17,11 +17,17 @@ constexpr int kTestImageSize = 512;
 constexpr float kTestImageFirstRow = 0.05f;
 constexpr float kTestImageRowStep = 1.0f / 512.0f;
 
-bool rendererEntryPointsPresent()
+// libepoxy resolves every entry point on its first call, through GLX or EGL
+// as the current context is; what it cannot promise is that the driver has
+// it. With no context current the version reads as 0.
+bool contextHasWhatTheRendererCalls(int glVersion)
 {
-    return GLEW_VERSION_2_0 && GLEW_ARB_texture_float && glActiveTexture && glCreateShader
-        && glShaderSource && glCompileShader && glGetShaderiv && glCreateProgram && glAttachShader
-        && glLinkProgram && glGetProgramiv && glGetUniformLocation && glUseProgram && glUniform1f;
+    return glVersion >= 20 && (glVersion >= 30 || epoxy_has_gl_extension("GL_ARB_texture_float"));
+}
+
+bool contextReadsTextureParts(int glVersion)
+{
+    return glVersion >= 45 || epoxy_has_gl_extension("GL_ARB_get_texture_sub_image");
 }
 
 } // namespace
@@ -36,15 +42,12 @@ void zpvViewer::initGL(int width, int height)
 {
     if (bGLInitialised)
         return;
-    glewExperimental = GL_TRUE;
-    // GLEW as built for GLX loads the GL entry points first and then looks
-    // for the current GLX display, which an EGL context does not have; the
-    // renderer needs only the GL part.
-    const GLenum loaded = glewInit();
-    bGLUsable = (loaded == GLEW_OK || loaded == GLEW_ERROR_NO_GLX_DISPLAY) && rendererEntryPointsPresent();
+    const int glVersion = epoxy_gl_version();
+    bGLUsable = contextHasWhatTheRendererCalls(glVersion);
     bGLInitialised = true;
     if (!bGLUsable)
         return;
+    bTextureParts = contextReadsTextureParts(glVersion);
     initShaders();
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &nMaxTextureSize);
     glDisable(GL_DEPTH_TEST);
@@ -172,7 +175,7 @@ PlacedTexture zpvViewer::placedIn(int paneWidth, int viewMode) const
 
 bool zpvViewer::readTexel(TexelPosition texel, std::array<float, 4> &rgba) const
 {
-    if (!bGLUsable || !hasImage() || !glGetTextureSubImage || texel.x < 0 || texel.y < 0
+    if (!bGLUsable || !bTextureParts || !hasImage() || texel.x < 0 || texel.y < 0
         || texel.x >= nTextureWidth || texel.y >= nTextureHeight)
         return false;
     // The texture's rows run top first, as the file's do.

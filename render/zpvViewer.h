@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include <GL/glew.h>
+#include <epoxy/gl.h>
 
 // The one renderer both panes draw through: one texture, one quad, one zoom
 // and pan, one colour scale. It speaks GL only and draws in whatever context
@@ -110,9 +110,13 @@ private:
     float fQuadTop = 40.0f;
 
     ShaderSources sources;
-    // GL entry points are called only once GLEW found them all: a context-less
-    // or pre-2.0 driver leaves the renderer inert instead of crashing.
+    // GL entry points are called only once the context is known to have
+    // them all: a context-less or pre-2.0 driver leaves the renderer inert
+    // instead of crashing.
     bool bGLUsable = false;
+    // Whether a texel can be read back from the texture (GL 4.5 or
+    // ARB_get_texture_sub_image).
+    bool bTextureParts = false;
     bool bProgramReady = false;
     bool bTexelValues = false;
 };
