@@ -31,6 +31,7 @@ viewer_packages=(
 # The test suite, its compositors, the benchmarks and the package's checks.
 tool_packages=(
   libgtest-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   x11-apps xdotool imagemagick locales
   weston wayland-utils
   dpkg-dev file lintian desktop-file-utils appstream

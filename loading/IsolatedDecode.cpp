@@ -140,8 +140,6 @@ bool sameLimits(const DecodeLimits &a, const DecodeLimits &b)
 
 } // namespace
 
-// Trusts nothing the decoder wrote: the header must describe exactly the
-// pixels that follow it, in a layout the texture upload takes.
 class DecodedImageAdoption {
 public:
     static DecodeOutcome adopt(int resultFd, DecodedImage &image, const ShowableCheck &canShow)
@@ -178,6 +176,11 @@ public:
         return DecodeOutcome::Loaded;
     }
 };
+
+DecodeOutcome adoptDecodedImage(int resultFd, DecodedImage &image, const ShowableCheck &canShow)
+{
+    return DecodedImageAdoption::adopt(resultFd, image, canShow);
+}
 
 DecodedImage::~DecodedImage()
 {
@@ -317,7 +320,7 @@ DecodeOutcome WarmDecoder::decode(const QString &fileName, DecodedImage &image,
     const DecodeOutcome outcome = outcomeOfStatus(status);
     if (outcome != DecodeOutcome::Loaded)
         return outcome;
-    return DecodedImageAdoption::adopt(process->result.get(), image, canShow);
+    return adoptDecodedImage(process->result.get(), image, canShow);
 }
 
 DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &fileName, DecodedImage &image,

@@ -93,6 +93,13 @@ private:
     std::unique_ptr<Process> waiting_;
 };
 
+// Takes what a decoder process left in the memory file `resultFd`, trusting
+// none of it: the header must describe exactly the pixels that follow it, in
+// a layout the texture upload takes. Only a sound result the caller's
+// `canShow` (if given) accepts changes `image`: Loaded, else Unavailable or
+// Refused.
+DecodeOutcome adoptDecodedImage(int resultFd, DecodedImage &image, const ShowableCheck &canShow = {});
+
 // One decode in a decoder started for it alone.
 DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &fileName, DecodedImage &image,
                                     const std::function<void()> &whileWaiting = {},

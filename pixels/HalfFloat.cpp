@@ -3,6 +3,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define CORVANE_HAVE_F16C_PATH 1
 #endif
@@ -52,9 +53,14 @@ __attribute__((target("avx,f16c"))) void halvesWithF16c(const float *from, Half 
         to[i] = halfFromFloat(from[i]);
 }
 
+// F16C straight from CPUID (leaf 1, ECX): not every compiler's
+// __builtin_cpu_supports knows it by name.
 bool cpuHasF16c()
 {
-    static const bool has = __builtin_cpu_supports("avx") && __builtin_cpu_supports("f16c");
+    static const bool has = [] {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        return __builtin_cpu_supports("avx") && __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_F16C) != 0;
+    }();
     return has;
 }
 #endif
