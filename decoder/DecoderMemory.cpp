@@ -20,11 +20,15 @@ std::uint64_t inUse = 0;
     _exit(DecoderOutOfMemory);
 }
 
+// Zeroed: several of DevIL's decoders leave part of the image they
+// allocate unwritten when a file is damaged, and what the process's memory
+// held there before (freed buffers, pointers) would show on screen,
+// different on every run. Zeroed, the unwritten part is black every time.
 void *ILAPIENTRY allocate(const ILsizei size)
 {
     if (budget > 0 && inUse + size > budget)
         quitOutOfMemory();
-    void *block = std::malloc(size);
+    void *block = std::calloc(1, size);
     if (!block && size > 0)
         quitOutOfMemory();
     inUse += malloc_usable_size(block);

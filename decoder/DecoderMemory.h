@@ -7,5 +7,6 @@
 // load, which reads as "not an image", and a failed C++ allocation aborts,
 // which reads as a crash. DevIL's own allocations are also counted against
 // `budgetBytes` (0: none), so that a limit holds even where no address-space
-// limit can be set. Call it before DevIL allocates anything.
+// limit can be set. Every block DevIL gets through it starts zeroed. Call it
+// before DevIL allocates anything.
 void quitWhenMemoryRunsOut(std::uint64_t budgetBytes);

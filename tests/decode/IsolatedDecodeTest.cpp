@@ -138,6 +138,33 @@ TEST_F(IsolatedDecode, EveryLayoutMatchesTheInProcessRoute)
 // stands for a file without read permission wherever the tests run.
 const char *const kWriteOnlyFile = "/proc/sys/vm/compact_memory";
 
+// Damaged files that DevIL decodes only partly and still reports as
+// decoded: a Photoshop file whose run-length rows overrun, a Radiance file
+// that claims no rows. The part it never writes must be the same on every
+// open, not whatever the decoder's memory held before.
+TEST_F(IsolatedDecode, APartlyDecodedFileShowsTheSamePictureEveryTime)
+{
+    const struct {
+        const char *name;
+        int width;
+        int height;
+    } files[] = {{"psd-rle-rows-overrun.psd", 13, 7}, {"hdr-zero-rows.hdr", 6, 1}};
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.name);
+        const QString path = QStringLiteral(CORVANE_TEST_FILES "/") + file.name;
+        std::vector<std::vector<Half>> opens;
+        for (int open = 0; open < 3; ++open) {
+            DecodedImage decoded;
+            ASSERT_EQ(loadImageFileIsolated(binary("corvane-decode"), path, decoded), DecodeOutcome::Loaded);
+            ASSERT_EQ(decoded.upload().width, file.width);
+            ASSERT_EQ(decoded.upload().height, file.height);
+            opens.push_back(halvesOf(decoded));
+        }
+        EXPECT_EQ(opens[1], opens[0]);
+        EXPECT_EQ(opens[2], opens[0]);
+    }
+}
+
 TEST_F(IsolatedDecode, RealDecoderFailuresLeaveTheImageAsItWas)
 {
     ASSERT_EQ(access(kWriteOnlyFile, F_OK), 0) << kWriteOnlyFile;
