@@ -21,5 +21,10 @@ void useImageLibrary();
 // sanitizer finding). false: the hand-over turned the image down.
 bool handOverOfImage0(std::vector<Half> &halves);
 
+// Pictures of more pixels than this are left out: their paths through a
+// reader are those of smaller ones, and under the sanitizers each costs
+// seconds of allocating, copying and converting blank pixels.
+constexpr std::uint64_t kMaxFuzzedPixels = std::uint64_t(1) << 22;
+
 // Whether every half lies in 0..1, as each channel a reader normalises must.
 bool allWithinUnitRange(const std::vector<Half> &halves);
