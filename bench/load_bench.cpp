@@ -14,9 +14,11 @@
 // with --measure), so that resident sizes and peaks belong to that file
 // alone. Runs on a real X server (.ci/run-bench.sh starts one); prints
 // everything, asserts nothing, and ends with the goal table.
+#include "DropFile.h"
 #include "ImageLoader.h"
 #include "IsolatedDecode.h"
 #include "ModalBoxWatcher.h"
+#include "ProcessFigures.h"
 #include "RgbaHalf.h"
 #include "WholeFile.h"
 #include "zpvGLWidget.h"
@@ -24,17 +26,14 @@
 #include "zpvViewerWin.h"
 
 #include <QApplication>
-#include <QDropEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 #include <IL/il.h>
 
@@ -146,18 +145,6 @@ double peakSelfMiB()
     return usage.ru_maxrss / 1024.0;
 }
 
-double residentMiB()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1048576.0);
-}
-
 double millisecondsOf(const std::function<void()> &step)
 {
     QElapsedTimer clock;
@@ -179,18 +166,6 @@ void pause(int ms)
     clock.start();
     while (clock.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-// As a drag from a file manager arrives; the window opens the file before
-// the drop event returns.
-void drop(QWidget *window, const QString &path)
-{
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(window, &enter);
-    QDropEvent event(QPointF(100, 100), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(window, &event);
 }
 
 // The file's pixels as RGBA halves, decoded in process: what the floor's
@@ -270,7 +245,7 @@ int measure(const QString &file, int runs)
 
     const double shownMiB = residentMiB();
     const unsigned before = window->viewer()->imagesTaken();
-    const double firstMs = millisecondsOf([&] { drop(window.get(), file); });
+    const double firstMs = millisecondsOf([&] { dropFile(window.get(), file); });
     if (window->viewer()->imagesTaken() == before) {
         std::printf("    the file did not open\n");
         return 1;
@@ -284,7 +259,7 @@ int measure(const QString &file, int runs)
     std::vector<double> opens;
     for (int run = 0; run < runs; ++run) {
         pause(kPauseMs);
-        opens.push_back(millisecondsOf([&] { drop(window.get(), file); }));
+        opens.push_back(millisecondsOf([&] { dropFile(window.get(), file); }));
     }
     const double realMs = median(opens);
     std::printf("    later opens, median of %2d             %9.1f ms   (min %.1f)\n", runs, realMs,
