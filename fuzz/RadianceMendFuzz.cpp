@@ -7,6 +7,7 @@
 #include "OtherDecoders.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <IL/il.h>
 
@@ -16,6 +17,25 @@
 #include <vector>
 
 namespace {
+
+// The size the resolution line after the header's blank line claims, as in
+// "-Y 480 +X 640"; 0 where there is none.
+std::uint64_t claimedPixels(const QByteArray &bytes)
+{
+    const int blank = bytes.indexOf("\n\n");
+    if (blank < 0)
+        return 0;
+    const QList<QByteArray> fields = bytes.mid(blank + 2, 64).simplified().split(' ');
+    if (fields.size() < 4)
+        return 0;
+    // Sides beyond what DevIL reads as int count as that large.
+    const auto side = [](const QByteArray &field) {
+        const qlonglong value = field.toLongLong();
+        const qlonglong limit = qlonglong(1) << 31;
+        return static_cast<std::uint64_t>(value < -limit || value > limit ? limit : value < 0 ? -value : value);
+    };
+    return side(fields[1]) * side(fields[3]);
+}
 
 std::vector<float> floatsOfImage0()
 {
@@ -31,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     useImageLibrary();
     static const QByteArray name("fuzz.hdr");
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<int>(size));
-    if (!decodeImageBytes(name, bytes))
+    if (claimedPixels(bytes) > kMaxFuzzedPixels || !decodeImageBytes(name, bytes))
         return 0;
     const bool floatRgb = ilGetInteger(IL_IMAGE_FORMAT) == IL_RGB && ilGetInteger(IL_IMAGE_TYPE) == IL_FLOAT;
     const std::vector<float> decoded = floatRgb ? floatsOfImage0() : std::vector<float>();
