@@ -14,27 +14,35 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
 
 // The size the resolution line after the header's blank line claims, as in
-// "-Y 480 +X 640"; 0 where there is none.
-std::uint64_t claimedPixels(const QByteArray &bytes)
+// "-Y 480 +X 640"; no value where the line is not of that form. DevIL reads
+// malformed lines as sizes of gigabytes, and its reader's cache of that size
+// upsets the sanitizer's allocator, not the mend.
+std::optional<std::uint64_t> claimedPixels(const QByteArray &bytes)
 {
     const int blank = bytes.indexOf("\n\n");
     if (blank < 0)
-        return 0;
-    const QList<QByteArray> fields = bytes.mid(blank + 2, 64).simplified().split(' ');
-    if (fields.size() < 4)
-        return 0;
-    // Sides beyond what DevIL reads as int count as that large.
-    const auto side = [](const QByteArray &field) {
-        const qlonglong value = field.toLongLong();
-        const qlonglong limit = qlonglong(1) << 31;
-        return static_cast<std::uint64_t>(value < -limit || value > limit ? limit : value < 0 ? -value : value);
+        return std::nullopt;
+    QByteArray line = bytes.mid(blank + 2, 64);
+    line.truncate(line.indexOf('\n'));
+    const QList<QByteArray> fields = line.split(' ');
+    const auto axis = [](const QByteArray &field) {
+        return field.size() == 2 && (field[0] == '-' || field[0] == '+') && (field[1] == 'X' || field[1] == 'Y');
     };
-    return side(fields[1]) * side(fields[3]);
+    bool first = false;
+    bool second = false;
+    if (fields.size() != 4 || !axis(fields[0]) || !axis(fields[2]))
+        return std::nullopt;
+    const qlonglong a = fields[1].toLongLong(&first);
+    const qlonglong b = fields[3].toLongLong(&second);
+    if (!first || !second || a < 0 || b < 0 || a > 65535 || b > 65535)
+        return std::nullopt;
+    return std::uint64_t(a) * std::uint64_t(b);
 }
 
 std::vector<float> floatsOfImage0()
@@ -51,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     useImageLibrary();
     static const QByteArray name("fuzz.hdr");
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<int>(size));
-    if (claimedPixels(bytes) > kMaxFuzzedPixels || !decodeImageBytes(name, bytes))
+    const std::optional<std::uint64_t> pixels = claimedPixels(bytes);
+    if (!pixels || *pixels > kMaxFuzzedPixels || !decodeImageBytes(name, bytes))
         return 0;
     const bool floatRgb = ilGetInteger(IL_IMAGE_FORMAT) == IL_RGB && ilGetInteger(IL_IMAGE_TYPE) == IL_FLOAT;
     const std::vector<float> decoded = floatRgb ? floatsOfImage0() : std::vector<float>();
