@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <utility>
 
 struct ReadPastEndWatch::Reader {
@@ -12,6 +13,7 @@ struct ReadPastEndWatch::Reader {
     bool ranPastEnd;
     ReadProgress progress;
     long reported;
+    long emptyReads;
 };
 
 namespace {
@@ -22,6 +24,19 @@ using Reader = ReadPastEndWatch::Reader;
 // DevIL's read-ahead cache seeks back by less.
 constexpr long kProgressStep = 4L << 20;
 constexpr long kProgressLag = 1L << 20;
+
+// Reads past the end that deliver nothing, beyond which a decoder is taken
+// to be looping on the missing bytes rather than finishing its picture: far
+// more than any reader that checks what it got needs to notice the end.
+constexpr long kRunawayReads = 1L << 20;
+int runawayExitCode = 0;
+
+void noteEmptyRead(Reader &from)
+{
+    from.ranPastEnd = true;
+    if (++from.emptyReads > kRunawayReads && runawayExitCode != 0)
+        _exit(runawayExitCode);
+}
 
 void reportProgress(Reader &from)
 {
@@ -77,7 +92,7 @@ ILint ILAPIENTRY getByte(ILHANDLE handle)
 {
     Reader &from = *reader(handle);
     if (bytesLeft(from) == 0) {
-        from.ranPastEnd = true;
+        noteEmptyRead(from);
         return EOF;
     }
     return static_cast<unsigned char>(from.data[from.position++]);
@@ -95,6 +110,8 @@ ILint ILAPIENTRY readItems(void *buffer, ILuint itemSize, ILuint count, ILHANDLE
     const long taken = static_cast<long>(std::min<unsigned long long>(wanted, bytesLeft(from)));
     std::memcpy(buffer, from.data + from.position, static_cast<std::size_t>(taken));
     from.position += taken;
+    if (taken == 0 && wanted > 0)
+        noteEmptyRead(from);
     reportProgress(from);
     return static_cast<ILint>(static_cast<unsigned long>(taken) / itemSize);
 }
@@ -136,7 +153,7 @@ ILint ILAPIENTRY tellPosition(ILHANDLE handle)
 
 ReadPastEndWatch::ReadPastEndWatch(const QByteArray &bytes, ReadProgress progress)
     : reader_(std::make_unique<Reader>(
-        Reader{bytes.constData(), static_cast<long>(bytes.size()), 0, false, std::move(progress), 0}))
+        Reader{bytes.constData(), static_cast<long>(bytes.size()), 0, false, std::move(progress), 0, 0}))
 {
     ilSetRead(openNothing, closeNothing, isAtEnd, getByte, readItems, seekTo, tellPosition);
 }
@@ -153,8 +170,14 @@ ILHANDLE ReadPastEndWatch::handle()
     reader_->position = 0;
     reader_->ranPastEnd = false;
     reader_->reported = 0;
+    reader_->emptyReads = 0;
     forgetDevilErrors();
     return reader_.get();
+}
+
+void ReadPastEndWatch::quitWhenReadingRunsAway(int exitCode)
+{
+    runawayExitCode = exitCode;
 }
 
 bool ReadPastEndWatch::ranPastEnd()

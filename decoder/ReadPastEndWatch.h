@@ -39,6 +39,13 @@ public:
     // error stack.
     bool ranPastEnd();
 
+    // For the decoder process: quits with `exitCode` once a decoder keeps
+    // asking for bytes past the end long after any reader that looks at what
+    // it got would have stopped. Some of DevIL's run-length readers (the
+    // Radiance one among them) never do, and on a damaged file would spin
+    // until the time limit stopped them; the file is damaged either way.
+    static void quitWhenReadingRunsAway(int exitCode);
+
 private:
     std::unique_ptr<Reader> reader_;
 };

@@ -13,6 +13,7 @@
 #include "DecoderMemory.h"
 #include "ImageLoader.h"
 #include "OtherDecoders.h"
+#include "ReadPastEndWatch.h"
 #include "ResultHandover.h"
 #include "WholeFile.h"
 #include "WorkerPool.h"
@@ -62,6 +63,7 @@ int main(int argc, char **)
     const DecodeLimits limits = DecodeLimits::fromEnvironment();
     limitSelf(limits);
     quitWhenMemoryRunsOut(limits.memoryMiB << 20);
+    ReadPastEndWatch::quitWhenReadingRunsAway(DecoderUndecodable);
     initDecoders();
     const QByteArray encodedName = requestedFileName();
     WholeFile file;

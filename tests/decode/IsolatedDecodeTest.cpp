@@ -165,6 +165,18 @@ TEST_F(IsolatedDecode, APartlyDecodedFileShowsTheSamePictureEveryTime)
     }
 }
 
+// A Radiance file whose run-length rows end early: DevIL's reader goes on
+// asking for the missing bytes, one at a time, and alone would spin until the
+// time limit. The decoder gives up on it as a damaged file, well before.
+TEST_F(IsolatedDecode, AReaderThatLoopsPastTheEndIsTurnedDownAsDamaged)
+{
+    ScopedEnv limit("CORVANE_DECODE_TIME_LIMIT", "30");
+    EXPECT_EQ(loadImageFileIsolated(binary("corvane-decode"), QStringLiteral(CORVANE_TEST_FILES "/hdr-rle-endless.hdr"),
+                                    kept),
+              DecodeOutcome::Undecodable);
+    expectStillRed();
+}
+
 TEST_F(IsolatedDecode, RealDecoderFailuresLeaveTheImageAsItWas)
 {
     ASSERT_EQ(access(kWriteOnlyFile, F_OK), 0) << kWriteOnlyFile;
