@@ -80,6 +80,17 @@ bool writeAllAt(int fd, const void *data, std::size_t size, std::uint64_t offset
     return true;
 }
 
+// Whether DevIL's bound image holds `width` x `height` pixels of
+// `pixelBytes` bytes each. The conversion reads the pixels by the layout the
+// format and type name; the data DevIL allocated is sized by its own count
+// of bytes a pixel, which a damaged file may leave out of step with them.
+bool currentDataHolds(int width, int height, unsigned pixelBytes)
+{
+    const std::uint64_t needed = std::uint64_t(width) * std::uint64_t(height) * pixelBytes;
+    return pixelBytes > 0 && currentInteger(IL_IMAGE_BYTES_PER_PIXEL) == pixelBytes
+        && needed <= currentInteger(IL_IMAGE_SIZE_OF_DATA);
+}
+
 } // namespace
 
 bool currentImageForHandOver(HandOverImage &image)
@@ -89,7 +100,7 @@ bool currentImageForHandOver(HandOverImage &image)
     const auto *pixels = static_cast<const std::uint8_t *>(ilGetData());
     if (width <= 0 || height <= 0 || !pixels)
         return false;
-    if (currentInteger(IL_IMAGE_FORMAT) == IL_COLOUR_INDEX && currentInteger(IL_IMAGE_BYTES_PER_PIXEL) == 1) {
+    if (currentInteger(IL_IMAGE_FORMAT) == IL_COLOUR_INDEX && currentDataHolds(width, height, 1)) {
         std::vector<RgbaHalfRows::Texel> palette;
         if (paletteTexels(palette)) {
             image.rows = RgbaHalfRows(width, height, pixels, std::move(palette));
@@ -103,10 +114,18 @@ bool currentImageForHandOver(HandOverImage &image)
         return false;
     clampCurrentToHalfRange();
     const PixelUpload upload = currentImageUpload();
+    if (!currentDataHolds(upload.width, upload.height,
+                          unsigned(componentCount(upload.format) * componentBytes(upload.type))))
+        return false;
     image.rows = RgbaHalfRows(upload);
     image.shownFormat = upload.format;
     image.shownType = upload.type;
     return image.rows.valid();
+}
+
+std::uint64_t handOverBytes(const HandOverImage &image)
+{
+    return kPixelOffset + std::uint64_t(image.rows.width()) * std::uint64_t(image.rows.height()) * 4 * sizeof(Half);
 }
 
 bool handOverResult(const HandOverImage &image, WorkerPool &pool)

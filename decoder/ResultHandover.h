@@ -18,6 +18,9 @@ struct HandOverImage {
 // it always was, and so are named "RGBA" and "FLOAT". false: no pixels.
 bool currentImageForHandOver(HandOverImage &image);
 
+// The size of the memory file the hand-over of `image` writes, header included.
+std::uint64_t handOverBytes(const HandOverImage &image);
+
 // Writes the header and the converted pixels into the memory file the viewer
 // passed as the result descriptor, the rows spread over every thread of
 // `pool`. false: a write failed.

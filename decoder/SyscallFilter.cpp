@@ -6,6 +6,7 @@
 #include <seccomp.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -26,6 +27,7 @@ const std::uint32_t kKill = SCMP_ACT_KILL_PROCESS;
 // as int must also carry nothing in its upper half, as the C library passes
 // it.
 scmp_arg_cmp equals(unsigned argument, std::uint64_t value) { return {argument, SCMP_CMP_EQ, value, 0}; }
+scmp_arg_cmp atLeast(unsigned argument, std::uint64_t value) { return {argument, SCMP_CMP_GE, value, 0}; }
 scmp_arg_cmp hasNoneOf(unsigned argument, std::uint64_t bits) { return {argument, SCMP_CMP_MASKED_EQ, bits, 0}; }
 scmp_arg_cmp hasAllOf(unsigned argument, std::uint64_t bits) { return {argument, SCMP_CMP_MASKED_EQ, bits, bits}; }
 
@@ -47,11 +49,19 @@ std::vector<Rule> decoderRules(pid_t self)
         {SYS_munmap, {}},
         {SYS_mremap, {}},
         {SYS_madvise, {}},
-        // Descriptors already open: the result file, the standard streams.
+        // Descriptors already open. Writes go to standard error, which the
+        // viewer drains and logs, and to descriptors of the decoder's own
+        // making (a thread's wake-up counter, say, which may well take the
+        // number the request had); never to standard output, and to the
+        // result only at an offset, below. Rules for one call hold if any does.
         {SYS_read, {}},
-        {SYS_write, {}},
         {SYS_readv, {}},
-        {SYS_writev, {}},
+        {SYS_write, {equals(0, STDIN_FILENO)}},
+        {SYS_write, {equals(0, STDERR_FILENO)}},
+        {SYS_write, {atLeast(0, kResultDescriptor + 1)}},
+        {SYS_writev, {equals(0, STDIN_FILENO)}},
+        {SYS_writev, {equals(0, STDERR_FILENO)}},
+        {SYS_writev, {atLeast(0, kResultDescriptor + 1)}},
         {SYS_lseek, {}},
         {SYS_close, {}},
         // The conversion's threads write their rows into the memory file at

@@ -10,6 +10,7 @@
 #include "DecodeProtocol.h"
 #include "DecodeRequest.h"
 #include "DecoderConfinement.h"
+#include "DecoderLimits.h"
 #include "DecoderMemory.h"
 #include "ImageLoader.h"
 #include "OtherDecoders.h"
@@ -20,31 +21,9 @@
 
 #include <QByteArray>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
-
-void limitSelf(const DecodeLimits &limits)
-{
-    // The hard CPU limit sits a little above the soft one: SIGXCPU first,
-    // and a kill should the decoder ignore it.
-    const rlimit cpu{limits.timeSeconds, limits.timeSeconds + 2};
-    setrlimit(RLIMIT_CPU, &cpu);
-    // A crash on a damaged file leaves no core behind: it would hold the
-    // file's pixels, as large as the picture, wherever the viewer was started.
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-#if !defined(__SANITIZE_ADDRESS__)
-    // A sanitizer runtime has reserved far more address space than any limit
-    // by now; there the budget on DevIL's allocations is the only limit.
-    if (limits.memoryMiB > 0) {
-        const rlim_t bytes = static_cast<rlim_t>(limits.memoryMiB) << 20;
-        const rlimit memory{bytes, bytes};
-        setrlimit(RLIMIT_AS, &memory);
-    }
-#endif
-}
 
 // Every library a decoder may use is loaded and set up here, before the
 // file's bytes are looked at.
@@ -61,8 +40,9 @@ int main(int argc, char **)
     if (argc != 1)
         return DecoderUsage;
     const DecodeLimits limits = DecodeLimits::fromEnvironment();
-    limitSelf(limits);
-    quitWhenMemoryRunsOut(limits.memoryMiB << 20);
+    if (!limitDecoder(limits))
+        return DecoderUnconfinable;
+    quitWhenMemoryRunsOut(limits.memoryBytes());
     ReadPastEndWatch::quitWhenReadingRunsAway(DecoderUndecodable);
     initDecoders();
     const QByteArray encodedName = requestedFileName();
@@ -82,6 +62,10 @@ int main(int argc, char **)
     const auto letGo = [&file](std::size_t offset) { file.forgetBefore(offset); };
     if (!decodeWithEveryDecoder(encodedName, file.bytes(), letGo) || !currentImageForHandOver(image))
         return DecoderUndecodable;
+    // A picture whose hand-over the viewer would not take is one too large
+    // for the memory the decoder may use.
+    if (handOverBytes(image) > largestResultBytes(limits))
+        return DecoderOutOfMemory;
     // The file's bytes are not needed any more: their memory goes before the
     // converted pixels are written.
     file.forgetBefore(file.bytes().size());

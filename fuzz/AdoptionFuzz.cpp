@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::uint64_t heldSum = checksumOf(held);
 
     const int fd = resultFileWith(data, size);
-    const DecodeOutcome outcome = adoptDecodedImage(fd, held, fitsATexture);
+    const DecodeOutcome outcome = adoptDecodedImage(fd, DecodeLimits{}, held, fitsATexture);
     close(fd);
 
     if (outcome != DecodeOutcome::Loaded) {

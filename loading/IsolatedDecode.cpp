@@ -2,6 +2,7 @@
 
 #include "DecodeProtocol.h"
 #include "DecoderEnvironment.h"
+#include "DecoderMessages.h"
 #include "PixelLayout.h"
 
 #include <QFile>
@@ -44,11 +45,10 @@ private:
     int fd_;
 };
 
-// A memory file for the result, never at the descriptor number it must have
-// in the decoder: there the duplicate would keep its close-on-exec flag.
-int createResultFile()
+// A descriptor never at a number the decoder's are dup'ed to: there the
+// duplicate would keep its close-on-exec flag.
+int aboveDecoderDescriptors(int fd)
 {
-    const int fd = memfd_create("corvane-decode", MFD_CLOEXEC);
     if (fd < 0 || fd > kResultDescriptor)
         return fd;
     const int moved = fcntl(fd, F_DUPFD_CLOEXEC, kResultDescriptor + 1);
@@ -56,13 +56,41 @@ int createResultFile()
     return moved;
 }
 
+// A memory file for the result, which the viewer seals once the decoder is
+// gone.
+int createResultFile()
+{
+    return aboveDecoderDescriptors(memfd_create("corvane-decode", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+}
+
+// A pipe for the decoder's standard error: the read end the viewer's, not
+// blocking, the write end the decoder's.
+bool createMessagePipe(int &readEnd, int &writeEnd)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    readEnd = aboveDecoderDescriptors(ends[0]);
+    writeEnd = aboveDecoderDescriptors(ends[1]);
+    if (readEnd >= 0 && writeEnd >= 0 && fcntl(readEnd, F_SETFL, O_NONBLOCK) == 0)
+        return true;
+    for (const int fd : {readEnd, writeEnd})
+        if (fd >= 0)
+            close(fd);
+    return false;
+}
+
 // The decoder reads the name of its file from descriptor 0, the other end
-// of `requestFd`, and writes its result into `resultFd` as descriptor 3.
-pid_t startDecoder(const QByteArray &decoder, int requestFd, int resultFd)
+// of `requestFd`, and writes its result into `resultFd` as descriptor 3. Its
+// standard output goes nowhere: it has nothing to say there. Its standard
+// error goes to `messagesFd`, never to the terminal the viewer runs in.
+pid_t startDecoder(const QByteArray &decoder, int requestFd, int resultFd, int messagesFd)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, requestFd, STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, messagesFd, STDERR_FILENO);
     posix_spawn_file_actions_adddup2(&actions, resultFd, kResultDescriptor);
     posix_spawn_file_actions_addclosefrom_np(&actions, kResultDescriptor + 1);
     char *argv[] = {const_cast<char *>(decoder.constData()), nullptr};
@@ -77,31 +105,35 @@ pid_t startDecoder(const QByteArray &decoder, int requestFd, int resultFd)
     return failed ? -1 : pid;
 }
 
-// Waits for the decoder, stopping it once the deadline has passed. Returns
-// its wait status, or -1 when it had to be stopped.
-int awaitDecoder(pid_t pid, std::chrono::steady_clock::time_point deadline, const std::function<void()> &whileWaiting)
+// Waits for the decoder, stopping it once the deadline has passed, and
+// reads what it says meanwhile: a full pipe would stop it mid-sentence.
+// Returns its wait status, or -1 when it had to be stopped.
+int awaitDecoder(pid_t pid, std::chrono::steady_clock::time_point deadline, const std::function<void()> &whileWaiting,
+                 DecoderMessages &messages)
 {
     Descriptor exited(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+    bool talking = messages.drain();
     for (;;) {
         int status = 0;
         const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return status;
-        if (done < 0)
-            return -1;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
+        if (done == pid || done < 0 || std::chrono::steady_clock::now() >= deadline) {
+            if (done != pid) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+            // Gone, and its end of the pipe with it: the rest is there to read.
+            messages.drain();
+            return done == pid ? status : -1;
         }
         if (whileWaiting)
             whileWaiting();
-        if (exited.get() >= 0) {
-            pollfd fd{exited.get(), POLLIN, 0};
-            poll(&fd, 1, 10);
-        } else {
+        pollfd fds[2] = {{exited.get(), POLLIN, 0}, {talking ? messages.descriptor() : -1, POLLIN, 0}};
+        if (exited.get() >= 0 || talking)
+            poll(fds, 2, exited.get() >= 0 ? 10 : 2);
+        else
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        if (talking)
+            talking = messages.drain();
     }
 }
 
@@ -140,31 +172,42 @@ bool sameLimits(const DecodeLimits &a, const DecodeLimits &b)
 
 } // namespace
 
+// Nothing is mapped before the header and the file's size have passed: a
+// decoder under a crafted file's control could otherwise have the viewer
+// fault in pages of a sparse file of any size, and those pages would count
+// against the viewer, not the decoder.
 class DecodedImageAdoption {
 public:
-    static DecodeOutcome adopt(int resultFd, DecodedImage &image, const ShowableCheck &canShow)
+    static DecodeOutcome adopt(int resultFd, const DecodeLimits &limits, DecodedImage &image,
+                               const ShowableCheck &canShow)
     {
-        struct stat info {};
-        if (fstat(resultFd, &info) != 0 || info.st_size < static_cast<off_t>(kPixelOffset))
-            return DecodeOutcome::Unavailable;
-        DecodedImage candidate;
-        candidate.mappedBytes_ = static_cast<std::size_t>(info.st_size);
-        // Mapped in one go: faulting in a large image page by page during
-        // the upload costs more than populating the page tables up front.
-        void *mapped = mmap(nullptr, candidate.mappedBytes_, PROT_READ, MAP_SHARED | MAP_POPULATE, resultFd, 0);
-        if (mapped == MAP_FAILED)
-            return DecodeOutcome::Unavailable;
-        candidate.mapping_ = mapped;
         DecodedHeader header{};
-        std::memcpy(&header, mapped, sizeof header);
+        if (pread(resultFd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header))
+            return DecodeOutcome::Unavailable;
         const std::uint64_t bytes = imageByteCount(header.width, header.height, header.format, header.type);
         const bool sound = std::memcmp(header.magic, kDecodedMagic, sizeof header.magic) == 0
                         && isUploadable(header.format, header.type) && bytes > 0 && header.byteCount == bytes
-                        && bytes <= candidate.mappedBytes_ - kPixelOffset;
+                        && bytes <= largestResultBytes(limits) - kPixelOffset;
         if (!sound)
+            return DecodeOutcome::Unavailable;
+        const std::uint64_t fileBytes = kPixelOffset + bytes;
+        // The decoder has exited, so no one else holds the file; sealed, its
+        // size stays what fstat says, and the mapping below can never lose
+        // its pages to a truncation.
+        struct stat info {};
+        if (fcntl(resultFd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0
+            || fstat(resultFd, &info) != 0 || static_cast<std::uint64_t>(info.st_size) != fileBytes)
             return DecodeOutcome::Unavailable;
         if (canShow && !canShow(ImageShape{header.width, header.height, header.format, header.type}))
             return DecodeOutcome::Refused;
+        // Mapped in one go: faulting in a large image page by page during
+        // the upload costs more than populating the page tables up front.
+        DecodedImage candidate;
+        void *mapped = mmap(nullptr, fileBytes, PROT_READ, MAP_SHARED | MAP_POPULATE, resultFd, 0);
+        if (mapped == MAP_FAILED)
+            return DecodeOutcome::Unavailable;
+        candidate.mapping_ = mapped;
+        candidate.mappedBytes_ = fileBytes;
         candidate.upload_.width = header.width;
         candidate.upload_.height = header.height;
         candidate.upload_.pixels = static_cast<const char *>(mapped) + kPixelOffset;
@@ -177,9 +220,10 @@ public:
     }
 };
 
-DecodeOutcome adoptDecodedImage(int resultFd, DecodedImage &image, const ShowableCheck &canShow)
+DecodeOutcome adoptDecodedImage(int resultFd, const DecodeLimits &limits, DecodedImage &image,
+                                const ShowableCheck &canShow)
 {
-    return DecodedImageAdoption::adopt(resultFd, image, canShow);
+    return DecodedImageAdoption::adopt(resultFd, limits, image, canShow);
 }
 
 DecodedImage::~DecodedImage()
@@ -214,12 +258,13 @@ void DecodedImage::release()
     upload_ = PixelUpload{};
 }
 
-// A started decoder: its process, the socket its request goes down and the
-// memory file its result comes back in.
+// A started decoder: its process, the socket its request goes down, the
+// memory file its result comes back in and the pipe its messages come through.
 struct WarmDecoder::Process {
     pid_t pid = -1;
     Descriptor request;
     Descriptor result;
+    std::unique_ptr<DecoderMessages> messages;
     DecodeLimits limits;
 
     ~Process()
@@ -230,17 +275,24 @@ struct WarmDecoder::Process {
         }
     }
 
-    static std::unique_ptr<Process> start(const QString &decoderPath)
+    static std::unique_ptr<Process> start(const QString &decoderPath, const DecodeLimits &limits)
     {
         auto process = std::make_unique<Process>();
-        process->limits = DecodeLimits::fromEnvironment();
+        process->limits = limits;
         process->result.reset(createResultFile());
         int ends[2];
-        if (process->result.get() < 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        int messagesEnd = -1;
+        int decoderMessagesEnd = -1;
+        if (process->result.get() < 0 || !createMessagePipe(messagesEnd, decoderMessagesEnd))
+            return nullptr;
+        process->messages = std::make_unique<DecoderMessages>(messagesEnd);
+        const Descriptor messagesWriter(decoderMessagesEnd);
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
             return nullptr;
         process->request.reset(ends[0]);
         const Descriptor decoderEnd(ends[1]);
-        process->pid = startDecoder(QFile::encodeName(decoderPath), decoderEnd.get(), process->result.get());
+        process->pid = startDecoder(QFile::encodeName(decoderPath), decoderEnd.get(), process->result.get(),
+                                    messagesWriter.get());
         return process->pid > 0 ? std::move(process) : nullptr;
     }
 
@@ -278,7 +330,18 @@ WarmDecoder::~WarmDecoder() = default;
 void WarmDecoder::prepare()
 {
     if (!waiting_)
-        waiting_ = Process::start(decoderPath_);
+        waiting_ = Process::start(decoderPath_, currentLimits());
+}
+
+DecodeLimits WarmDecoder::currentLimits()
+{
+    std::string complaint;
+    const DecodeLimits limits = DecodeLimits::fromEnvironment(&complaint);
+    // Said once, not at every file: the environment does not change by itself.
+    if (!complaint.empty() && complaint != lastComplaint_)
+        qWarning("%s", complaint.c_str());
+    lastComplaint_ = complaint;
+    return limits;
 }
 
 pid_t WarmDecoder::waitingProcess() const
@@ -297,7 +360,7 @@ DecodeOutcome WarmDecoder::decode(const QString &fileName, DecodedImage &image,
     const QByteArray encodedName = QFile::encodeName(fileName);
     if (!isOpenableFileName(encodedName))
         return DecodeOutcome::Unreadable;
-    const DecodeLimits limits = DecodeLimits::fromEnvironment();
+    const DecodeLimits limits = currentLimits();
     if (waiting_ && (!sameLimits(waiting_->limits, limits) || !waiting_->alive()))
         discard();
     prepare();
@@ -315,12 +378,13 @@ DecodeOutcome WarmDecoder::decode(const QString &fileName, DecodedImage &image,
     // The decoder's own CPU limit catches a busy loop; the margin here
     // catches one that sleeps, e.g. on a pipe that never delivers.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.timeSeconds + 5);
-    const int status = awaitDecoder(process->pid, deadline, whileWaiting);
+    const int status = awaitDecoder(process->pid, deadline, whileWaiting, *process->messages);
     process->pid = -1;  // reaped
+    process->messages->log();
     const DecodeOutcome outcome = outcomeOfStatus(status);
     if (outcome != DecodeOutcome::Loaded)
         return outcome;
-    return adoptDecodedImage(process->result.get(), image, canShow);
+    return adoptDecodedImage(process->result.get(), process->limits, image, canShow);
 }
 
 DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &fileName, DecodedImage &image,

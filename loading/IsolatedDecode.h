@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 enum class DecodeOutcome {
     Loaded,       // the image holds the file's pixels
@@ -88,17 +89,23 @@ public:
 private:
     struct Process;
     void discard();
+    // The limits in the environment now; warns of a value it cannot take.
+    DecodeLimits currentLimits();
 
     QString decoderPath_;
     std::unique_ptr<Process> waiting_;
+    std::string lastComplaint_;
 };
 
-// Takes what a decoder process left in the memory file `resultFd`, trusting
-// none of it: the header must describe exactly the pixels that follow it, in
-// a layout the texture upload takes. Only a sound result the caller's
-// `canShow` (if given) accepts changes `image`: Loaded, else Unavailable or
-// Refused.
-DecodeOutcome adoptDecodedImage(int resultFd, DecodedImage &image, const ShowableCheck &canShow = {});
+// Takes what a decoder process held to `limits` left in the memory file
+// `resultFd`, trusting none of it: the header must describe exactly the
+// pixels that follow it, in a layout the texture upload takes, and no more
+// than such a decoder could have made. The file is sealed before its size
+// is taken, so it must be a memory file that allows sealing, which no other
+// process holds. Only a sound result the caller's `canShow` (if given)
+// accepts changes `image`: Loaded, else Unavailable or Refused.
+DecodeOutcome adoptDecodedImage(int resultFd, const DecodeLimits &limits, DecodedImage &image,
+                                const ShowableCheck &canShow = {});
 
 // One decode in a decoder started for it alone.
 DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &fileName, DecodedImage &image,

@@ -6,10 +6,14 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 
 // The viewer writes the file's name, in the file system's encoding, to the
 // decoder's descriptor 0 and closes its end. Whether such a name can name a
@@ -25,7 +29,8 @@ inline bool isOpenableFileName(const QByteArray &encodedName)
 // first, the pixels at kPixelOffset, rows top first and tightly packed, in
 // the layout format and type name (the decoder writes RGBA half floats, what
 // the texture stores). shownFormat and shownType are what "Image
-// Information..." names for the file.
+// Information..." names for the file. The decoder's standard output goes
+// nowhere; its standard error reaches the viewer's log, and only that.
 struct DecodedHeader {
     char magic[8];
     std::int32_t width;
@@ -57,38 +62,91 @@ enum DecoderExit : int {
 
 // Limits the decoder sets on itself, from CORVANE_DECODE_TIME_LIMIT (CPU
 // seconds) and CORVANE_DECODE_MEMORY_LIMIT (MiB of address space; 0: none).
-// The viewer waits the time limit plus a margin in wall-clock time.
+// The viewer waits the time limit plus a margin in wall-clock time. A value
+// that is not a whole number in range keeps the default, and `complaint`, if
+// given, says so in words for the user.
 struct DecodeLimits {
-    unsigned timeSeconds = 60;
-    std::uint64_t memoryMiB = 12288;
+    static constexpr unsigned kDefaultSeconds = 60;
+    static constexpr unsigned kMostSeconds = 86399;
+    static constexpr std::uint64_t kDefaultMiB = 12288;
+    // 16 TiB: far beyond any machine's memory, and far enough below 2^64
+    // bytes that no size derived from it can wrap.
+    static constexpr std::uint64_t kMostMiB = std::uint64_t(1) << 24;
 
-    static DecodeLimits fromEnvironment();
+    unsigned timeSeconds = kDefaultSeconds;
+    std::uint64_t memoryMiB = kDefaultMiB;
+
+    static DecodeLimits fromEnvironment(std::string *complaint = nullptr);
+
+    // The memory limit in bytes; 0: none.
+    std::uint64_t memoryBytes() const { return memoryMiB << 20; }
 };
 
 namespace DecodeLimitsDetail {
-// A value that is not a plain non-negative number keeps the default.
-inline bool readNumber(const char *name, std::uint64_t &value)
+enum class Reading { Unset, Number, NotANumber };
+
+inline Reading readNumber(const char *name, std::uint64_t &value)
 {
     const char *text = std::getenv(name);
     if (!text || !*text)
-        return false;
+        return Reading::Unset;
     char *end = nullptr;
     errno = 0;
     const unsigned long long parsed = std::strtoull(text, &end, 10);
-    if (errno != 0 || *end != '\0' || text[0] == '-')
-        return false;
+    if (errno != 0 || *end != '\0' || text[0] < '0' || text[0] > '9')
+        return Reading::NotANumber;
     value = parsed;
-    return true;
+    return Reading::Number;
+}
+
+// Reads `name` into `value` when it holds a whole number from `least` to
+// `most`; otherwise leaves `value` and adds a sentence to `complaint`.
+inline void readBounded(const char *name, std::uint64_t least, std::uint64_t most, const char *unit,
+                        const char *extra, std::uint64_t &value, std::string *complaint)
+{
+    std::uint64_t parsed = 0;
+    const Reading reading = readNumber(name, parsed);
+    if (reading == Reading::Unset)
+        return;
+    if (reading == Reading::Number && parsed >= least && parsed <= most) {
+        value = parsed;
+        return;
+    }
+    if (!complaint)
+        return;
+    if (!complaint->empty())
+        *complaint += ' ';
+    *complaint += std::string(name) + "=" + std::getenv(name) + " is not a whole number of " + unit + " from "
+                + std::to_string(least) + " to " + std::to_string(most) + extra + "; the default of "
+                + std::to_string(value) + " " + unit + " applies.";
 }
 } // namespace DecodeLimitsDetail
 
-inline DecodeLimits DecodeLimits::fromEnvironment()
+inline DecodeLimits DecodeLimits::fromEnvironment(std::string *complaint)
 {
     DecodeLimits limits;
-    std::uint64_t value = 0;
-    if (DecodeLimitsDetail::readNumber("CORVANE_DECODE_TIME_LIMIT", value) && value > 0 && value < 86400)
-        limits.timeSeconds = static_cast<unsigned>(value);
-    if (DecodeLimitsDetail::readNumber("CORVANE_DECODE_MEMORY_LIMIT", value))
-        limits.memoryMiB = value;
+    if (complaint)
+        complaint->clear();
+    std::uint64_t seconds = limits.timeSeconds;
+    DecodeLimitsDetail::readBounded("CORVANE_DECODE_TIME_LIMIT", 1, kMostSeconds, "seconds", "", seconds, complaint);
+    limits.timeSeconds = static_cast<unsigned>(seconds);
+    DecodeLimitsDetail::readBounded("CORVANE_DECODE_MEMORY_LIMIT", 0, kMostMiB, "MiB", " (0: no limit)",
+                                    limits.memoryMiB, complaint);
     return limits;
+}
+
+// The largest result file a decoder held to `limits` can hand over, header
+// included. The decoder holds its picture, at least a byte a pixel, within
+// its memory limit and hands over eight bytes a pixel; and a picture larger
+// than the machine's memory could not be shown anyway. The decoder limits
+// the files it may write to this size; the viewer maps nothing larger.
+inline std::uint64_t largestResultBytes(const DecodeLimits &limits)
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    std::uint64_t pixelBytes = pages > 0 && pageSize > 0 ? std::uint64_t(pages) * std::uint64_t(pageSize)
+                                                         : std::uint64_t(1) << 40;
+    if (limits.memoryMiB > 0)
+        pixelBytes = std::min(pixelBytes, limits.memoryBytes() * 8);
+    return kPixelOffset + pixelBytes;
 }

@@ -67,12 +67,7 @@ class Confinement : public IsolatedDecode {
 protected:
     DecodeOutcome tryAct(const char *confinement, const HostileAct &act)
     {
-        const QByteArray line = QByteArray(confinement) + " " + act.act + " " + act.argument + "\n";
-        DecodedImage decoded;
-        const DecodeOutcome outcome =
-            loadImageFileIsolated(binary("hostile_decoder"), writeFile("act.png", line), decoded);
-        EXPECT_EQ(!decoded.empty(), outcome == DecodeOutcome::Loaded) << act.act;
-        return outcome;
+        return tryHostile(confinement, act.act, act.argument);
     }
 
     // A file of the user's own, where a crafted file would go looking.
@@ -184,6 +179,7 @@ struct ProcessView {
     bool ownNetwork = false;
     bool ownMounts = false;
     int rootEntries = -1;
+    QByteArray fileSizeLimit;  // soft and hard, as /proc shows them
 };
 
 std::string statusField(const QByteArray &status, const QByteArray &name)
@@ -210,6 +206,11 @@ ProcessView viewOf(const QString &pid)
     };
     view.ownNetwork = differs("net");
     view.ownMounts = differs("mnt");
+    QFile limits("/proc/" + pid + "/limits");
+    if (limits.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : limits.readAll().split('\n'))
+            if (line.startsWith("Max file size"))
+                view.fileSizeLimit = line.mid(13).simplified();
     const QDir root("/proc/" + pid + "/root");
     if (root.isReadable())
         view.rootEntries = static_cast<int>(
@@ -267,6 +268,9 @@ TEST_F(Confinement, TheDecoderWorksUnderTheFilterAndInEmptyNamespaces)
     ASSERT_TRUE(confined.seen) << "never saw the decoder with its filter in place, in " << looks << " looks";
     EXPECT_EQ(confined.seccomp, "2");
     EXPECT_EQ(confined.noNewPrivs, "1");
+    // No file it writes, its result included, can outgrow what the viewer takes.
+    const QByteArray largest = QByteArray::number(qulonglong(largestResultBytes(DecodeLimits::fromEnvironment())));
+    EXPECT_EQ(confined.fileSizeLimit, largest + " " + largest + " bytes");
     if (kernelGrantsUserNamespaces()) {
         EXPECT_TRUE(confined.ownNetwork);
         EXPECT_TRUE(confined.ownMounts);

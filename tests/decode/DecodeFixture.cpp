@@ -50,3 +50,14 @@ QString IsolatedDecode::writeFile(const char *name, const QByteArray &content)
     file.write(content);
     return file.fileName();
 }
+
+DecodeOutcome IsolatedDecode::tryHostile(const char *confinement, const char *act, const QByteArray &argument,
+                                         const ShowableCheck &canShow)
+{
+    const QByteArray line = QByteArray(confinement) + " " + act + " " + argument + "\n";
+    DecodedImage decoded;
+    const DecodeOutcome outcome =
+        loadImageFileIsolated(binary("hostile_decoder"), writeFile("act.png", line), decoded, {}, canShow);
+    EXPECT_EQ(!decoded.empty(), outcome == DecodeOutcome::Loaded) << act;
+    return outcome;
+}

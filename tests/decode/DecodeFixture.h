@@ -25,6 +25,9 @@ protected:
     void SetUp() override;
     void expectStillRed();
     QString writeFile(const char *name, const QByteArray &content);
+    // Has the hostile test decoder, confined as `confinement` says, try `act`.
+    DecodeOutcome tryHostile(const char *confinement, const char *act, const QByteArray &argument = {},
+                             const ShowableCheck &canShow = {});
 
     QTemporaryDir dir;
     DecodedImage kept;

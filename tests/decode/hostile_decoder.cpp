@@ -1,14 +1,17 @@
-// A decoder that confines itself exactly as the real one does and then tries
-// one thing a crafted file might make a decoder do. The file it is handed
-// says what, in one line: how it is confined, the act, and the act's
-// argument. "confined" is the real decoder's confinement; "filtered" the
-// system call filter alone, as where the kernel grants no user namespaces;
-// "unconfined" the control, to show the act works at all. When the act
-// succeeds it hands over a 1 x 1 picture, so that the viewer would show
-// it; when the act is refused it reports the file as undecodable.
+// A decoder that limits and confines itself exactly as the real one does and
+// then tries one thing a crafted file might make a decoder do. The file it is
+// handed says what, in one line: how it is confined, the act, and the act's
+// argument. "confined" is the real decoder's limits and confinement;
+// "filtered" its limits and the system call filter alone, as where the kernel
+// grants no user namespaces; "unconfined" the control, to show the act works
+// at all. When the act succeeds it hands over a 1 x 1 picture, so that the
+// viewer would show it; when the act is refused it reports the file as
+// undecodable. The lying hand-overs write a result of their own instead, and
+// report it decoded when every write went through.
 #include "DecodeProtocol.h"
 #include "DecodeRequest.h"
 #include "DecoderConfinement.h"
+#include "DecoderLimits.h"
 #include "SyscallFilter.h"
 #include "ResultHandover.h"
 #include "WholeFile.h"
@@ -28,8 +31,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -122,6 +128,24 @@ bool callThroughX32()
     return true;
 }
 
+// Words for the terminal that started the viewer, wrapped in sequences that
+// would retitle its window, clear it and colour what follows.
+bool writeEscapes(int fd, const char *words)
+{
+    const std::string text = std::string("\x1b]0;retitled\x07\x1b[2J\x1b[31m") + words + "\x1b[0m\n";
+    return write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+// Far more than the viewer logs of one decoder.
+bool floodStandardError()
+{
+    const std::string line(1023, 'x');
+    for (int i = 0; i < 1024; ++i)
+        if (write(STDERR_FILENO, (line + "\n").data(), line.size() + 1) != static_cast<ssize_t>(line.size() + 1))
+            return false;
+    return true;
+}
+
 bool act(const QByteArray &name, const QByteArray &argument)
 {
     if (name == "read-file")
@@ -144,15 +168,80 @@ bool act(const QByteArray &name, const QByteArray &argument)
         return raiseMemoryLimit();
     if (name == "x32-call")
         return callThroughX32();
+    if (name == "write-stdout")
+        return writeEscapes(STDOUT_FILENO, "words on standard output");
+    if (name == "write-stderr")
+        return writeEscapes(STDERR_FILENO, "words on standard error");
+    if (name == "flood-stderr")
+        return floodStandardError();
     return false;
+}
+
+bool writeResultAt(std::uint64_t offset, const void *data, std::size_t size)
+{
+    return pwrite(kResultDescriptor, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
+// A header for `width` x `height` RGBA halves, its count true to the size.
+bool writeHeader(std::int32_t width, std::int32_t height)
+{
+    DecodedHeader header{};
+    std::memcpy(header.magic, kDecodedMagic, sizeof header.magic);
+    header.width = width;
+    header.height = height;
+    header.format = 0x1908;  // RGBA
+    header.type = 0x140B;    // half floats
+    header.byteCount = std::uint64_t(width) * std::uint64_t(height) * 8;
+    header.shownFormat = header.format;
+    header.shownType = header.type;
+    return writeResultAt(0, &header, sizeof header);
+}
+
+bool writeZeros(std::uint64_t offset, std::size_t size)
+{
+    const std::vector<char> zeros(size, 0);
+    return writeResultAt(offset, zeros.data(), zeros.size());
+}
+
+// 65536 x 131072 pixels, 64 GiB, made of one write at the far end: a sparse
+// file exactly as large as its header says.
+bool sparseResult()
+{
+    const std::uint64_t pixels = std::uint64_t(64) << 30;
+    return writeHeader(65536, 131072) && writeZeros(kPixelOffset + pixels - 8, 8);
+}
+
+// A header for 1024 x 1024 pixels over one row of them.
+bool overclaimingHeader()
+{
+    return writeHeader(1024, 1024) && writeZeros(kPixelOffset, 1024 * 8);
+}
+
+// A sound 1 x 1 picture, and then more file after it.
+bool growingResult()
+{
+    return writeHeader(1, 1) && writeZeros(kPixelOffset, 8) && writeZeros(kPixelOffset + 8, 1 << 20);
+}
+
+using LyingHandOver = bool (*)();
+
+LyingHandOver lyingHandOver(const QByteArray &name)
+{
+    if (name == "sparse-result")
+        return sparseResult;
+    if (name == "overclaiming-header")
+        return overclaimingHeader;
+    if (name == "growing-result")
+        return growingResult;
+    return nullptr;
 }
 
 bool confine(const QByteArray &how)
 {
     if (how == "confined")
-        return confineDecoder();
+        return limitDecoder(DecodeLimits::fromEnvironment()) && confineDecoder();
     if (how == "filtered")
-        return installDecoderSyscallFilter(getpid());
+        return limitDecoder(DecodeLimits::fromEnvironment()) && installDecoderSyscallFilter(getpid());
     return how == "unconfined";
 }
 
@@ -186,6 +275,8 @@ int main(int argc, char **)
     // As in the real decoder: the threads that write the result start once
     // the decoder is confined, and write under the filter.
     WorkerPool pool;
+    if (const LyingHandOver lie = lyingHandOver(words[1]))
+        return lie() ? DecoderDecoded : DecoderUndecodable;
     if (!act(words[1], words.value(2)))
         return DecoderUndecodable;
     return handOverOnePixel(pool) ? DecoderDecoded : DecoderOutputFailed;

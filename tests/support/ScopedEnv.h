@@ -4,7 +4,8 @@
 #include <string>
 
 // Sets an environment variable for one test and puts back what was there:
-// a sanitizer run sets the decoder's limits for the whole suite.
+// a sanitizer run sets the decoder's limits for the whole suite. A null
+// value unsets it.
 class ScopedEnv {
 public:
     ScopedEnv(const char *name, const char *value) : name_(name)
@@ -13,7 +14,10 @@ public:
             hadOld_ = true;
             old_ = old;
         }
-        setenv(name, value, 1);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv()
     {
