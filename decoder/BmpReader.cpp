@@ -195,6 +195,21 @@ bool uncompressedPixelsPresent(const ByteSpan &file, const Bitmap &bmp)
     return file.has(bmp.pixelOffset, rowBytes(bmp) * std::size_t(bmp.height - 1) + lastRow);
 }
 
+// Whether the pixels can go straight into a canvas of bytes: 24 or 32 bits a
+// pixel, the size readByteChannels reads, each mask one whole byte of it.
+// The masks alone are not enough: a 16-bit file may claim three of them.
+bool byteChannelsFastPath(const Bitmap &bmp)
+{
+    if (bmp.bitsPerPixel != 24 && bmp.bitsPerPixel != 32)
+        return false;
+    const auto wholeByte = [&bmp](const Channel &channel) {
+        return channel.shift % 8 == 0 && channel.shift + 8 <= bmp.bitsPerPixel
+            && channel.mask == std::uint32_t(0xff) << channel.shift;
+    };
+    return wholeByte(bmp.red) && wholeByte(bmp.green) && wholeByte(bmp.blue)
+        && (bmp.alpha.mask == 0 || wholeByte(bmp.alpha));
+}
+
 // Channels of eight bits each into a canvas of bytes, the common 24- and
 // 32-bit files: shifted out of the pixel, with nothing to widen.
 template <int kBitsPerPixel>
@@ -217,7 +232,6 @@ void readUncompressed(const ByteSpan &file, const Bitmap &bmp, DecodedCanvas &ca
         const unsigned char *row = file.at(bmp.pixelOffset + std::size_t(fileRow) * stride);
         const int y = bmp.pictureRow(fileRow);
         if (canvas.samples() == DecodedCanvas::Samples::Bytes) {
-            // Only 24 and 32 bits hold three channels of eight.
             if (bmp.bitsPerPixel == 24)
                 readByteChannels<24>(row, bmp, canvas.byteRow(y));
             else
@@ -302,14 +316,14 @@ ReadResult readBmpIntoImage0(const ByteSpan &file)
     // Palette pictures reach the texture as RGBA floats, as DevIL's would.
     // Channels of other than 8 bits go as 16 bits: 5 bits widened to 8 would
     // land up to three 10-bit levels off the value the file holds.
-    const bool bytesHoldIt = bmp.red.bits == 8 && bmp.green.bits == 8 && bmp.blue.bits == 8
-                          && (bmp.alpha.bits == 0 || bmp.alpha.bits == 8);
-    const DecodedCanvas::Samples samples = bmp.indexed() ? DecodedCanvas::Samples::Floats
-                                         : bytesHoldIt   ? DecodedCanvas::Samples::Bytes
-                                                         : DecodedCanvas::Samples::Shorts;
+    const DecodedCanvas::Samples samples = bmp.indexed()            ? DecodedCanvas::Samples::Floats
+                                         : byteChannelsFastPath(bmp) ? DecodedCanvas::Samples::Bytes
+                                                                     : DecodedCanvas::Samples::Shorts;
+    // The canvas first: it bounds the sides, and with them every size the
+    // presence check below computes.
     DecodedCanvas canvas;
-    if (bmp.width <= 0 || bmp.height <= 0 || (!runLengthCoded(bmp) && !uncompressedPixelsPresent(file, bmp))
-        || !canvas.allocate(bmp.width, bmp.height, samples, bmp.indexed() || bmp.alpha.mask != 0))
+    if (!canvas.allocate(bmp.width, bmp.height, samples, bmp.indexed() || bmp.alpha.mask != 0)
+        || (!runLengthCoded(bmp) && !uncompressedPixelsPresent(file, bmp)))
         return ReadResult::Damaged;
     if (runLengthCoded(bmp)) {
         if (!readRunLengths(file, bmp, canvas))

@@ -37,7 +37,8 @@ void mendRadianceScale(const ByteSpan &file)
     if (!isRadiance(file) || ilGetInteger(IL_IMAGE_FORMAT) != IL_RGB || ilGetInteger(IL_IMAGE_TYPE) != IL_FLOAT)
         return;
     auto *data = reinterpret_cast<unsigned char *>(ilGetData());
-    const std::size_t pixels = static_cast<std::size_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)) / (3 * sizeof(float));
+    // Unsigned, as DevIL keeps it: read as int, 2 GiB or more turns negative.
+    const std::size_t pixels = static_cast<ILuint>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)) / (3 * sizeof(float));
     for (std::size_t i = 0; i < pixels; ++i) {
         float rgb[3];
         std::memcpy(rgb, data + i * sizeof rgb, sizeof rgb);
