@@ -28,6 +28,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
@@ -50,13 +51,22 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
     bDragging = false;
     pViewer = new zpvViewer();
 
+    QStringList emptyPanes;
     if (!ui.Image10BWidget->initialize(pViewer, true)) {
         QMessageBox::critical(this, kMessageTitle, "Could not get a 10 Bit visual!", QMessageBox::Ok,
                               QMessageBox::NoButton);
-        ui.Image10BWidget->initialize(pViewer, false);
+        if (!ui.Image10BWidget->initialize(pViewer, false))
+            emptyPanes << QStringLiteral("Could not get an 8 Bit visual for the left pane either: it stays empty.");
     }
-    ui.Image8BWidget->initialize(pViewer, false);
-    ui.Image10BWidget->shareLists(ui.Image8BWidget->renderingContext);
+    if (!ui.Image8BWidget->initialize(pViewer, false))
+        emptyPanes << QStringLiteral("Could not get an 8 Bit visual for the right pane: it stays empty.");
+    if (!ui.Image10BWidget->shareLists(ui.Image8BWidget->renderingContext) && emptyPanes.isEmpty())
+        emptyPanes << QStringLiteral("The two panes could not share the picture: the left pane stays empty.");
+    // A pane that cannot draw is said so before the window opens, never left
+    // to be taken for a black picture.
+    if (!emptyPanes.isEmpty())
+        QMessageBox::critical(this, kMessageTitle, emptyPanes.join(QLatin1Char('\n')), QMessageBox::Ok,
+                              QMessageBox::NoButton);
 
     auto *readout = new QLabel(statusBar());
     readout->setObjectName("PixelReadoutLabel");

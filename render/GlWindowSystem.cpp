@@ -4,6 +4,9 @@
 
 #include <QGuiApplication>
 
+#include <cstdlib>
+#include <utility>
+
 namespace glws {
 
 WindowSystem &windowSystem()
@@ -12,10 +15,13 @@ WindowSystem &windowSystem()
     // does this layer: a Wayland client has no X display to speak GLX to.
     // Never destroyed: the display connection it holds objects on is gone by
     // the time statics are.
-    static WindowSystem *const chosen =
-        (QGuiApplication::platformName() == QLatin1String("wayland") ? makeWaylandEglWindowSystem()
-                                                                    : makeGlxWindowSystem())
-            .release();
+    static WindowSystem *const chosen = [] {
+        std::unique_ptr<WindowSystem> platform = QGuiApplication::platformName() == QLatin1String("wayland")
+                                                   ? makeWaylandEglWindowSystem()
+                                                   : makeGlxWindowSystem();
+        const char *failure = std::getenv("CORVANE_TEST_FAIL_CONTEXT");
+        return withFailingContexts(std::move(platform), contextFailureNamed(failure ? failure : "")).release();
+    }();
     return *chosen;
 }
 

@@ -38,10 +38,17 @@ bool zpvGLWidget::createContext()
     if (!pDrawable)
         return false;
     renderingContext = glws::windowSystem().createContext(pDrawable, nullptr);
-    if (renderingContext) {
-        glws::windowSystem().makeCurrent(pDrawable, renderingContext);
-        glws::windowSystem().setSwapInterval(pDrawable, glws::windowSystem().pacedSwapInterval());
+    // A surface without a context it can draw with has failed as surely as
+    // one without a config: said so, it gets the retry and the message; said
+    // to have succeeded, it would stay a black pane without a word.
+    if (!renderingContext || !glws::windowSystem().makeCurrent(pDrawable, renderingContext)) {
+        glws::windowSystem().destroyContext(renderingContext);
+        renderingContext = nullptr;
+        glws::windowSystem().destroyDrawable(pDrawable);
+        pDrawable = nullptr;
+        return false;
     }
+    glws::windowSystem().setSwapInterval(pDrawable, glws::windowSystem().pacedSwapInterval());
     return true;
 }
 
@@ -64,8 +71,16 @@ bool zpvGLWidget::initialize(zpvViewer *renderer, bool want10Bit)
 
 bool zpvGLWidget::shareLists(glws::Context *other)
 {
-    if (!glws::windowSystem().shareObjects(other, renderingContext, pDrawable))
+    // With only one context there is nothing to share: this pane draws alone.
+    if (!other || !renderingContext)
         return false;
+    if (!glws::windowSystem().shareObjects(other, renderingContext, pDrawable)) {
+        // The renderer's texture and program will live in the other
+        // context's namespace, which this one cannot see: drawing through
+        // the renderer here would show nothing of the picture.
+        pViewer = nullptr;
+        return false;
+    }
     // Some drivers keep the swap interval with the context that was replaced.
     glws::windowSystem().makeCurrent(pDrawable, renderingContext);
     glws::windowSystem().setSwapInterval(pDrawable, glws::windowSystem().pacedSwapInterval());

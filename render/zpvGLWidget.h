@@ -22,7 +22,13 @@ public:
     explicit zpvGLWidget(QWidget *parent = nullptr);
     ~zpvGLWidget() override;
 
+    // false when the pane got no context it can draw with (no config of
+    // the depth asked for, or the driver gave no context), or no renderer.
     bool initialize(zpvViewer *renderer, bool want10Bit);
+    // Makes this pane's context share the objects of `other`. false when
+    // either pane has no context; false too, and the pane stops drawing
+    // through the renderer, when both have one but the driver will not let
+    // them share.
     bool shareLists(glws::Context *other);
     void setViewMode(int mode);
     void render();

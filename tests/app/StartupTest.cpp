@@ -84,15 +84,8 @@ TEST_F(Startup, PanesShowTheGreyQuadSideBySide)
     EXPECT_GT(right->x(), left->x() + left->width());
     EXPECT_FALSE(window->viewer()->hasImage());
     for (zpvGLWidget *pane : {left, right}) {
-        int width = 0;
-        int height = 0;
-        const auto pixels = grabPaneWindow(pane, width, height);
-        ASSERT_FALSE(pixels.empty());
-        const auto column = redColumn(pixels, width, height, width / 2);
-        // A shallow ramp near mid grey, darker along the top.
-        EXPECT_NEAR(column[2], 0.4961 * 65535, 0.01 * 65535);
-        EXPECT_NEAR(column[height - 3], 0.5118 * 65535, 0.01 * 65535);
-        EXPECT_LT(column[2], column[height - 3]);
+        SCOPED_TRACE(pane->objectName().toStdString());
+        expectGreyQuadOnScreen(pane);
     }
 }
 

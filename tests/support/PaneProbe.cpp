@@ -6,6 +6,7 @@
 #include "zpvViewer.h"
 
 #include <QGuiApplication>
+#include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -119,4 +120,16 @@ std::vector<Rgba16> grabPaneWindow(zpvGLWidget *pane, int &width, int &height)
         }
     XDestroyImage(image);
     return pixels;
+}
+
+void expectGreyQuadOnScreen(zpvGLWidget *pane)
+{
+    int width = 0;
+    int height = 0;
+    const auto pixels = grabPaneWindow(pane, width, height);
+    ASSERT_FALSE(pixels.empty());
+    const auto column = redColumn(pixels, width, height, width / 2);
+    EXPECT_NEAR(column[2], 0.4961 * 65535, 0.01 * 65535);
+    EXPECT_NEAR(column[height - 3], 0.5118 * 65535, 0.01 * 65535);
+    EXPECT_LT(column[2], column[height - 3]);
 }

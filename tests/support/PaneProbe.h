@@ -44,3 +44,7 @@ int distinctValues(std::vector<std::uint16_t> values);
 // What the X server holds for the pane's GL window, read with XGetImage and
 // scaled to 16 bits per channel from the visual's own masks.
 std::vector<Rgba16> grabPaneWindow(zpvGLWidget *pane, int &width, int &height);
+
+// Checks that the X server holds the renderer's grey quad in the pane's
+// window: a shallow ramp near mid grey, darker along the top.
+void expectGreyQuadOnScreen(zpvGLWidget *pane);
