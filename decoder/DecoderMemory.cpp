@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <new>
 
 namespace {
 
@@ -47,9 +46,45 @@ void ILAPIENTRY release(const void *block)
 
 } // namespace
 
+// A failed C++ allocation quits as out of memory in every build: a sanitizer
+// runtime's own operator new reports one as a fatal error instead, never
+// reaching the new handler, and that would read as a crash. The libraries
+// the decoder loads take these too.
+void *operator new(std::size_t size)
+{
+    void *block = std::malloc(size > 0 ? size : 1);
+    if (!block)
+        quitOutOfMemory();
+    return block;
+}
+
+void *operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void operator delete(void *block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void *block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void *block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void *block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
 void quitWhenMemoryRunsOut(std::uint64_t budgetBytes)
 {
     budget = budgetBytes;
     ilSetMemory(allocate, release);
-    std::set_new_handler(quitOutOfMemory);
 }

@@ -108,7 +108,10 @@ ILint ILAPIENTRY readItems(void *buffer, ILuint itemSize, ILuint count, ILHANDLE
         return 0;
     const unsigned long long wanted = static_cast<unsigned long long>(itemSize) * count;
     const long taken = static_cast<long>(std::min<unsigned long long>(wanted, bytesLeft(from)));
-    std::memcpy(buffer, from.data + from.position, static_cast<std::size_t>(taken));
+    // Nothing to copy at the end of the bytes, where a decoder may well
+    // pass no buffer at all.
+    if (taken > 0)
+        std::memcpy(buffer, from.data + from.position, static_cast<std::size_t>(taken));
     from.position += taken;
     if (taken == 0 && wanted > 0)
         noteEmptyRead(from);
