@@ -43,6 +43,12 @@ qint64 decodeBudgetMs();
 
 const char *outcomeName(DecodeOutcome outcome);
 
+// Fails the test when the decoder crashed on `file` and the crash is not one
+// of DevIL's own. A crash on a file of a format the program reads itself
+// (BMP, TGA, OpenEXR) is always a fault of this program; so is one on any
+// other file, unless the file is listed as one where DevIL faults.
+void expectNoCrashOfOurs(const CorpusFile &file, DecodeOutcome outcome);
+
 class OutcomeTally {
 public:
     void add(const QString &format, DecodeOutcome outcome);

@@ -124,6 +124,7 @@ TEST_F(FuzzDrop, RefusedFilesChangeNothingAndDecodedOnesAreShownAtFit)
     for (std::size_t i = 0; i < corpus.size(); ++i) {
         DecodedImage image;
         const DecodeOutcome outcome = loadImageFileIsolated(decoderPath(), corpus[i].path, image);
+        expectNoCrashOfOurs(corpus[i], outcome);
         if (outcome == DecodeOutcome::Loaded || seen.insert(outcome).second || i % kEveryNth == 0)
             sample.push_back({&corpus[i], outcome, image.upload().width, image.upload().height});
     }

@@ -1,7 +1,8 @@
 // Every file of the damaged-image corpus through the viewer's load path, the
 // isolated decoder: whatever a file does to the decoder, this process lives,
-// no decode outlasts its limit, and the caller's image afterwards either
-// holds a sound picture or is what it was before, down to the last byte.
+// the decoder crashes only where DevIL is known to, no decode outlasts its
+// limit, and the caller's image afterwards either holds a sound picture or
+// is what it was before, down to the last byte.
 #include "FileBytes.h"
 #include "FuzzCorpus.h"
 
@@ -161,6 +162,7 @@ TEST(FuzzLoad, EveryFileLeavesTheImageSoundOrAsItWas)
         slowest = std::max(slowest, took);
         EXPECT_LT(took, decodeBudgetMs()) << name;
         tally.add(file.format, outcome);
+        expectNoCrashOfOurs(file, outcome);
         if (!file.valid)
             damagedTally.add(file.format, outcome);
         if (outcome != DecodeOutcome::Loaded && outcome != DecodeOutcome::Undecodable)
