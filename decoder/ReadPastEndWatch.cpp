@@ -112,6 +112,12 @@ ILint ILAPIENTRY readItems(void *buffer, ILuint itemSize, ILuint count, ILHANDLE
     // pass no buffer at all.
     if (taken > 0)
         std::memcpy(buffer, from.data + from.position, static_cast<std::size_t>(taken));
+    // What is not there reads as 0xFF: a run-length reader that never checks
+    // the count it got (DevIL's Radiance one) then meets long runs and gets to
+    // the end of its picture, where zeros (or its zeroed cache) would be runs
+    // of nothing, read forever.
+    if (buffer && wanted > static_cast<unsigned long long>(taken))
+        std::memset(static_cast<char *>(buffer) + taken, 0xff, static_cast<std::size_t>(wanted - taken));
     from.position += taken;
     if (taken == 0 && wanted > 0)
         noteEmptyRead(from);
