@@ -48,6 +48,9 @@ for format in 0 1 2 3 4 5 6 7; do
 done
 
 export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
+# The decoder's own operator new and delete, which the targets that decode
+# link as the decoder does, meet libFuzzer's nothrow new in its own buffers.
+export ASAN_OPTIONS=alloc_dealloc_mismatch=0
 export UBSAN_OPTIONS=print_stacktrace=1
 crashes=$fuzz_build/crashes
 crashed=()
