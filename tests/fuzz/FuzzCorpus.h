@@ -46,7 +46,8 @@ const char *outcomeName(DecodeOutcome outcome);
 // Fails the test when the decoder crashed on `file` and the crash is not one
 // of DevIL's own. A crash on a file of a format the program reads itself
 // (BMP, TGA, OpenEXR) is always a fault of this program; so is one on any
-// other file, unless the file is listed as one where DevIL faults.
+// other file, unless DevIL's reader of its format is one known to corrupt
+// memory on damaged input.
 void expectNoCrashOfOurs(const CorpusFile &file, DecodeOutcome outcome);
 
 class OutcomeTally {
