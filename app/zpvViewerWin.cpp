@@ -5,6 +5,7 @@
 #include "DecoderLocation.h"
 #include "DevicePointer.h"
 #include "DisplayControlsMenu.h"
+#include "FrameTimes.h"
 #include "FramebufferReport.h"
 #include "ImageInfo.h"
 #include "IsolatedDecode.h"
@@ -76,6 +77,7 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
     statusBar()->addWidget(readout, 1);
     pInspector = new PixelInspector(ui.Image10BWidget, ui.Image8BWidget, pViewer, readout, this);
     for (zpvGLWidget *pane : {ui.Image10BWidget, ui.Image8BWidget}) {
+        noteFrameTimes(pane, pViewer);
         pane->addAction(ui.actionCopy_Pixel_Values);
         pane->setContextMenuPolicy(Qt::ActionsContextMenu);
     }

@@ -6,14 +6,23 @@
 // a file dropped onto the main window (openImage: the decoder process
 // started ahead of need, hand-over, upload, both panes): the first open in a
 // fresh process, then later opens with the user's pause between them, for
-// which the next decoder has had time to get ready. Memory: the viewer's
-// resident size with the window shown and after the first frame, its peak
-// during the open, and the decoder's peak.
+// which the next decoder has had time to get ready, and opens that follow a
+// picture of another size, whose texture storage cannot be reused. Memory:
+// the viewer's resident size with the window shown and after the first
+// frame, its peak during the open, and the decoder's peak.
 //
 // Each file is measured in a fresh process of its own (this program run again
 // with --measure), so that resident sizes and peaks belong to that file
-// alone. Runs on a real X server (.ci/run-bench.sh starts one); prints
-// everything, asserts nothing, and ends with the goal table.
+// alone.
+//
+// Start-up: the viewer started afresh, from just before its start to the
+// moment both panes have put the grey quad on the screen, and, started as
+// `corvane FILE`, the picture; against the floor of bare_gl_window (a depth-30
+// GLX window shown and cleared), timed the same way. Both programs note their
+// frames on standard error with CORVANE_FRAME_TIMES set.
+//
+// Runs on a real X server (.ci/run-bench.sh starts one); prints everything,
+// asserts nothing, and ends with the goal tables.
 #include "DropFile.h"
 #include "ImageLoader.h"
 #include "IsolatedDecode.h"
@@ -31,13 +40,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QEventLoop>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <IL/il.h>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,7 +58,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -98,15 +113,15 @@ QImage rgba16Picture(int side)
 }
 
 // A sky-like vertical gradient with a warmer horizon and grain.
-QImage rgb8Picture(int side)
+QImage rgb8Picture(int width, int height)
 {
-    QImage image(side, side, QImage::Format_RGB888);
+    QImage image(width, height, QImage::Format_RGB888);
     Noise noise(777);
-    for (int y = 0; y < side; ++y) {
+    for (int y = 0; y < height; ++y) {
         uchar *row = image.scanLine(y);
-        const double t = double(y) / side;
-        for (int x = 0; x < side; ++x) {
-            const double s = double(x) / side;
+        const double t = double(y) / height;
+        for (int x = 0; x < width; ++x) {
+            const double s = double(x) / width;
             row[3 * x + 0] = clampTo<uchar>(int(60 + 170 * t + 20 * s) + noise.next(4), 255);
             row[3 * x + 1] = clampTo<uchar>(int(110 + 100 * t) + noise.next(4), 255);
             row[3 * x + 2] = clampTo<uchar>(int(230 - 90 * t) + noise.next(4), 255);
@@ -135,6 +150,11 @@ QImage palettePicture(int side)
 
 constexpr int kLargeRuns = 5;
 constexpr int kSmallRuns = 15;
+constexpr int kLaunchRuns = 5;
+// The picture an open of another size follows: narrow and tall, as a ramp
+// or a strip of patches often is.
+constexpr int kOtherWidth = 64;
+constexpr int kOtherHeight = 1024;
 // Between two opens, as a user takes at least: the next decoder gets ready.
 constexpr int kPauseMs = 400;
 
@@ -153,8 +173,17 @@ double millisecondsOf(const std::function<void()> &step)
     return clock.nsecsElapsed() / 1e6;
 }
 
+long long monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
 double median(std::vector<double> values)
 {
+    if (values.empty())
+        return -1.0;
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
@@ -166,6 +195,38 @@ void pause(int ms)
     clock.start();
     while (clock.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Drops `file` on the window and returns the milliseconds until both panes
+// have drawn it, or -1 when it did not open. The window may open it before
+// the drop returns or later, in the background: either way the clock stops
+// at the second pane's frame of the new picture.
+double openByDrop(zpvViewerWin *window, const QString &file)
+{
+    const unsigned before = window->viewer()->imagesTaken();
+    const auto opened = [&] { return window->viewer()->imagesTaken() != before; };
+    const QList<zpvGLWidget *> panes = window->findChildren<zpvGLWidget *>();
+    QEventLoop loop;
+    std::set<zpvGLWidget *> drawn;
+    for (zpvGLWidget *pane : panes)
+        pane->setSwapListener([&, pane](bool) {
+            if (opened())
+                drawn.insert(pane);
+            if (drawn.size() == std::size_t(panes.size()))
+                loop.quit();
+        });
+    QElapsedTimer clock;
+    clock.start();
+    dropFile(window, file);
+    if (drawn.size() != std::size_t(panes.size())) {
+        // Past the decoder's own time limit and the viewer's margin.
+        QTimer::singleShot(70000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    const double ms = clock.nsecsElapsed() / 1e6;
+    for (zpvGLWidget *pane : panes)
+        pane->setSwapListener({});
+    return opened() ? ms : -1.0;
 }
 
 // The file's pixels as RGBA halves, decoded in process: what the floor's
@@ -229,7 +290,7 @@ double decoderPeakMiB(const QString &file)
 
 // One file in a fresh main window: the real path first, then the floor.
 // Prints a RESULT line for the table.
-int measure(const QString &file, int runs)
+int measure(const QString &file, const QString &otherFile, int runs)
 {
     const ModalBoxWatcher boxWatcher;
     auto window = std::make_unique<zpvViewerWin>();
@@ -245,8 +306,8 @@ int measure(const QString &file, int runs)
 
     const double shownMiB = residentMiB();
     const unsigned before = window->viewer()->imagesTaken();
-    const double firstMs = millisecondsOf([&] { dropFile(window.get(), file); });
-    if (window->viewer()->imagesTaken() == before) {
+    const double firstMs = openByDrop(window.get(), file);
+    if (firstMs < 0 || window->viewer()->imagesTaken() == before) {
         std::printf("    the file did not open\n");
         return 1;
     }
@@ -259,11 +320,25 @@ int measure(const QString &file, int runs)
     std::vector<double> opens;
     for (int run = 0; run < runs; ++run) {
         pause(kPauseMs);
-        opens.push_back(millisecondsOf([&] { dropFile(window.get(), file); }));
+        opens.push_back(openByDrop(window.get(), file));
     }
     const double realMs = median(opens);
     std::printf("    later opens, median of %2d             %9.1f ms   (min %.1f)\n", runs, realMs,
                 *std::min_element(opens.begin(), opens.end()));
+
+    std::vector<double> afterOther;
+    for (int run = 0; run < runs; ++run) {
+        pause(kPauseMs);
+        if (openByDrop(window.get(), otherFile) < 0) {
+            std::printf("    the picture of another size did not open\n");
+            return 1;
+        }
+        pause(kPauseMs);
+        afterOther.push_back(openByDrop(window.get(), file));
+    }
+    const double otherMs = median(afterOther);
+    std::printf("    after a %dx%d picture, median of %2d  %9.1f ms   (min %.1f)\n", kOtherWidth, kOtherHeight,
+                runs, otherMs, *std::min_element(afterOther.begin(), afterOther.end()));
 
     int width = 0;
     int height = 0;
@@ -292,8 +367,9 @@ int measure(const QString &file, int runs)
     const double textureMiB = width * double(height) * 8 / 1048576.0;
     const double decoderMiB = decoderPeakMiB(file);
     std::printf("    decoder peak                          %9.1f MiB\n", decoderMiB);
-    std::printf("RESULT %s %d %d %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", qPrintable(name), width, height,
-                decodeMs, floorMs, realMs, firstMs, shownMiB, frameMiB, peakMiB, decoderMiB, textureMiB);
+    std::printf("RESULT %s %d %d %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", qPrintable(name), width,
+                height, decodeMs, floorMs, realMs, firstMs, shownMiB, frameMiB, peakMiB, decoderMiB, textureMiB,
+                otherMs);
     return 0;
 }
 
@@ -310,14 +386,15 @@ struct Result {
     double peakMiB = 0;
     double decoderPeakMiB = 0;
     double textureMiB = 0;
+    double afterOtherMs = 0;
     bool ok = false;
 };
 
-Result runChild(const QString &file, int runs)
+Result runChild(const QString &file, const QString &otherFile, int runs)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--measure", file, QString::number(runs)});
+    child.start(QCoreApplication::applicationFilePath(), {"--measure", file, otherFile, QString::number(runs)});
     child.waitForFinished(-1);
     Result result;
     for (const QByteArray &line : child.readAll().split('\n')) {
@@ -327,15 +404,15 @@ Result runChild(const QString &file, int runs)
             continue;
         }
         const QList<QByteArray> f = line.split(' ');
-        if (f.size() != 13)
+        if (f.size() != 14)
             continue;
         result.name = QString::fromUtf8(f[1]);
         result.width = f[2].toInt();
         result.height = f[3].toInt();
         double *values[] = {&result.decodeMs, &result.floorMs, &result.realMs, &result.firstMs,
                             &result.shownMiB, &result.frameMiB, &result.peakMiB, &result.decoderPeakMiB,
-                            &result.textureMiB};
-        for (int i = 0; i < 9; ++i)
+                            &result.textureMiB, &result.afterOtherMs};
+        for (int i = 0; i < 10; ++i)
             *values[i] = f[4 + i].toDouble();
         result.ok = true;
     }
@@ -366,9 +443,11 @@ const char *verdict(bool met)
 
 void printTable(const std::vector<std::pair<Result, double>> &results)
 {
-    std::printf("\nGoal table (times: medians; ratio = later opens / floor)\n");
-    std::printf("%-18s %9s %9s %7s %-22s %9s | %-44s %s\n", "file", "floor ms", "real ms", "ratio", "goal",
-                "first ms", "memory MiB (shown > frame, peak; decoder)", "memory goals");
+    std::printf("\nGoal table (times: medians; ratio = opens / floor; \"after other\": opens that follow a %dx%d "
+                "picture)\n",
+                kOtherWidth, kOtherHeight);
+    std::printf("%-18s %9s %9s %7s %-22s %9s %7s %9s | %-44s %s\n", "file", "floor ms", "real ms", "ratio", "goal",
+                "after ms", "ratio", "first ms", "memory MiB (shown > frame, peak; decoder)", "memory goals");
     for (const auto &entry : results) {
         const Result &r = entry.first;
         if (!r.ok) {
@@ -376,28 +455,125 @@ void printTable(const std::vector<std::pair<Result, double>> &results)
             continue;
         }
         const double ratio = r.realMs / r.floorMs;
+        const double otherRatio = r.afterOtherMs / r.floorMs;
         char goal[64];
-        bool timeMet = false;
         if (entry.second > 0) {
-            std::snprintf(goal, sizeof goal, "<= %.2fx %s", entry.second, verdict(ratio <= entry.second));
-            timeMet = ratio <= entry.second;
+            std::snprintf(goal, sizeof goal, "<= %.2fx %s", entry.second,
+                          verdict(ratio <= entry.second && otherRatio <= entry.second));
         } else {
             std::snprintf(goal, sizeof goal, "<= dec+10 (%.0f) %s", r.decodeMs + 10,
-                          verdict(r.realMs <= r.decodeMs + 10));
-            timeMet = r.realMs <= r.decodeMs + 10;
+                          verdict(std::max(r.realMs, r.afterOtherMs) <= r.decodeMs + 10));
         }
-        static_cast<void>(timeMet);
         const double frameLimit = r.shownMiB + r.textureMiB + 32;
         const double peakLimit = frameLimit + r.textureMiB;
         const double decoderLimit = r.textureMiB + 64;
         char memory[64];
         std::snprintf(memory, sizeof memory, "%.0f > %.0f, %.0f; %.0f", r.shownMiB, r.frameMiB, r.peakMiB,
                       r.decoderPeakMiB);
-        std::printf("%-18s %9.1f %9.1f %7.2f %-22s %9.1f | %-44s frame<=%.0f %s, peak<=%.0f %s, decoder<=%.0f %s\n",
-                    qPrintable(r.name), r.floorMs, r.realMs, ratio, goal, r.firstMs, memory, frameLimit,
-                    verdict(r.frameMiB <= frameLimit), peakLimit, verdict(r.peakMiB <= peakLimit), decoderLimit,
-                    verdict(r.decoderPeakMiB <= decoderLimit));
+        std::printf("%-18s %9.1f %9.1f %7.2f %-22s %9.1f %7.2f %9.1f | %-44s frame<=%.0f %s, peak<=%.0f %s, "
+                    "decoder<=%.0f %s\n",
+                    qPrintable(r.name), r.floorMs, r.realMs, ratio, goal, r.afterOtherMs, otherRatio, r.firstMs,
+                    memory, frameLimit, verdict(r.frameMiB <= frameLimit), peakLimit,
+                    verdict(r.peakMiB <= peakLimit), decoderLimit, verdict(r.decoderPeakMiB <= decoderLimit));
     }
+}
+
+// Starts `program` with CORVANE_FRAME_TIMES set and returns the milliseconds
+// from just before its start until each of its `panes` panes has put on the
+// screen a frame drawn with at least `images` images taken (FrameTimes), or
+// -1 when that did not happen within a minute. The program is stopped then.
+double launchToFrameMs(const QString &program, const QStringList &arguments, unsigned images, int panes)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("CORVANE_FRAME_TIMES", "1");
+    child.setProcessEnvironment(environment);
+    child.setReadChannel(QProcess::StandardError);
+    std::map<QByteArray, long long> firstFrame;  // by pane
+    const long long start = monotonicNs();
+    child.start(program, arguments);
+    QElapsedTimer limit;
+    limit.start();
+    while (int(firstFrame.size()) < panes && limit.elapsed() < 60000) {
+        if (!child.canReadLine() && !child.waitForReadyRead(100)) {
+            if (child.state() == QProcess::NotRunning)
+                break;
+            continue;
+        }
+        while (child.canReadLine()) {
+            const QList<QByteArray> fields = child.readLine().trimmed().split(' ');
+            if (fields.size() >= 3 && fields[0] == "frame" && fields[2].toUInt() >= images)
+                firstFrame.emplace(fields.value(3), fields[1].toLongLong());
+        }
+    }
+    child.terminate();
+    if (!child.waitForFinished(5000)) {
+        child.kill();
+        child.waitForFinished(-1);
+    }
+    if (int(firstFrame.size()) < panes)
+        return -1.0;
+    long long last = 0;
+    for (const auto &frame : firstFrame)
+        last = std::max(last, frame.second);
+    return (last - start) / 1e6;
+}
+
+struct LaunchResult {
+    double bareMs = -1;
+    double greyMs = -1;
+    double pictureMs = -1;
+};
+
+// The bare window, the viewer's grey quad and `corvane FILE`'s picture, in
+// turn, so that a change in the machine's load falls on all three alike.
+LaunchResult measureLaunches(const QString &file)
+{
+    const QString bin = QCoreApplication::applicationDirPath();
+    std::vector<double> bare;
+    std::vector<double> grey;
+    std::vector<double> picture;
+    std::printf("\nStart-up, a fresh process each time (ms: bare window, grey quad, %s)\n",
+                qPrintable(QFileInfo(file).fileName()));
+    for (int run = 0; run < kLaunchRuns; ++run) {
+        bare.push_back(launchToFrameMs(bin + "/bare_gl_window", {}, 0, 1));
+        grey.push_back(launchToFrameMs(bin + "/corvane", {}, 0, 2));
+        picture.push_back(launchToFrameMs(bin + "/corvane", {file}, 1, 2));
+        std::printf("  run %d: %9.1f %9.1f %9.1f\n", run + 1, bare.back(), grey.back(), picture.back());
+    }
+    const auto failed = [](const std::vector<double> &values) {
+        return std::any_of(values.begin(), values.end(), [](double v) { return v < 0; });
+    };
+    LaunchResult result;
+    result.bareMs = failed(bare) ? -1 : median(bare);
+    result.greyMs = failed(grey) ? -1 : median(grey);
+    result.pictureMs = failed(picture) ? -1 : median(picture);
+    return result;
+}
+
+void printLaunchTable(const LaunchResult &launch, const Result &jpeg)
+{
+    std::printf("\nStart-up and open goals (medians; floors from this run)\n");
+    std::printf("%-44s %11s %-36s %9s %7s %s\n", "case", "measured ms", "floor", "floor ms", "ratio", "goal");
+    const auto row = [](const char *name, double measured, const std::string &floorText, double floorMs,
+                        double goal) {
+        if (measured < 0 || floorMs <= 0) {
+            std::printf("%-44s %11s\n", name, "failed");
+            return;
+        }
+        const double ratio = measured / floorMs;
+        std::printf("%-44s %11.1f %-36s %9.1f %7.2f <= %.1fx %s\n", name, measured, floorText.c_str(), floorMs, ratio,
+                    goal, verdict(ratio <= goal));
+    };
+    row("launch to the grey quad", launch.greyMs, "bare window", launch.bareMs, 2.0);
+    if (!jpeg.ok)
+        return;
+    char floorText[96];
+    std::snprintf(floorText, sizeof floorText, "bare %.1f + decode %.1f + 30", launch.bareMs, jpeg.decodeMs);
+    const std::string name = "launch to the picture, " + QFileInfo(jpeg.name).fileName().toStdString();
+    row(name.c_str(), launch.pictureMs, floorText, launch.bareMs + jpeg.decodeMs + 30, 1.5);
+    row("open after a picture of the same size", jpeg.realMs, "decode + upload + frame", jpeg.floorMs, 1.5);
+    row("open after a picture of another size", jpeg.afterOtherMs, "decode + upload + frame", jpeg.floorMs, 1.5);
 }
 
 } // namespace
@@ -408,9 +584,9 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() == 4 && args[1] == "--measure") {
+    if (args.size() == 5 && args[1] == "--measure") {
         initImageLibrary();
-        const int code = measure(args[2], args[3].toInt());
+        const int code = measure(args[2], args[3], args[4].toInt());
         std::fflush(stdout);
         return code;
     }
@@ -421,20 +597,26 @@ int main(int argc, char **argv)
     if (!scratch.isValid() || !dir.mkpath("."))
         return 1;
     std::printf("Generating the files (%d x %d, gradients with noise)\n", kLargeSide, kLargeSide);
-    const QString jpeg = saveTimed([] { return rgb8Picture(kLargeSide); }, dir.filePath("rgb8-4096.jpg"), "JPG", 90);
+    const QString jpeg = saveTimed([] { return rgb8Picture(kLargeSide, kLargeSide); }, dir.filePath("rgb8-4096.jpg"),
+                                   "JPG", 90);
     const QString png16 = saveTimed([] { return rgba16Picture(kLargeSide); }, dir.filePath("rgba16-4096.png"), "PNG");
     const QString palette = saveTimed([] { return palettePicture(kLargeSide); }, dir.filePath("palette-4096.png"), "PNG");
     const QString small = saveTimed([] { return rgba16Picture(kSmallSide); }, dir.filePath("rgba16-512.png"), "PNG");
+    const QString other = saveTimed([] { return rgb8Picture(kOtherWidth, kOtherHeight); },
+                                    dir.filePath("rgb8-64x1024.png"), "PNG");
+
+    const LaunchResult launch = measureLaunches(jpeg);
 
     std::printf("\nEach file in a fresh process\n");
     std::vector<std::pair<Result, double>> results;
-    results.emplace_back(runChild(jpeg, kLargeRuns), 1.5);
-    results.emplace_back(runChild(png16, kLargeRuns), 1.15);
-    results.emplace_back(runChild(palette, kLargeRuns), 1.5);
-    results.emplace_back(runChild(small, kSmallRuns), 0.0);
+    results.emplace_back(runChild(jpeg, other, kLargeRuns), 1.5);
+    results.emplace_back(runChild(png16, other, kLargeRuns), 1.15);
+    results.emplace_back(runChild(palette, other, kLargeRuns), 1.5);
+    results.emplace_back(runChild(small, other, kSmallRuns), 0.0);
     printTable(results);
+    printLaunchTable(launch, results.front().first);
     std::fflush(stdout);
-    bool ok = true;
+    bool ok = launch.bareMs > 0 && launch.greyMs > 0 && launch.pictureMs > 0;
     for (const auto &entry : results)
         ok = ok && entry.first.ok;
     return ok ? 0 : 1;

@@ -33,8 +33,12 @@ bool zpvGLWidget::createContext()
     pDrawable = nullptr;
 
     const QSize size = deviceSize();
+    const auto exposed = [this] {
+        bExposed = true;
+        render();
+    };
     pDrawable = glws::windowSystem().createDrawable(this, pixelFormatFor(nBitsPerChannel), size.width(),
-                                                    size.height(), [this] { render(); });
+                                                    size.height(), exposed);
     if (!pDrawable)
         return false;
     renderingContext = glws::windowSystem().createContext(pDrawable, nullptr);
@@ -160,6 +164,8 @@ void zpvGLWidget::drawReading(const std::function<void()> &read)
     read();
     pViewer->drawTexelValues(nViewMode);
     glws::windowSystem().swapBuffers(pDrawable);
+    if (onSwap)
+        onSwap(bExposed);
 }
 
 void zpvGLWidget::resizeEvent(QResizeEvent *)

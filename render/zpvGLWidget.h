@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class zpvViewer;
 
@@ -56,6 +57,9 @@ public:
     const PaneCodes &probed() const { return probeCodes; }
     // Draws once and reads back every pixel that shows the picture.
     PaneCodes readPicture();
+    // Runs right after each buffer swap of this pane, told whether the
+    // window system has shown the pane yet: swaps before that reach no screen.
+    void setSwapListener(std::function<void(bool bOnScreen)> listener) { onSwap = std::move(listener); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -77,4 +81,6 @@ private:
     int nViewMode = 0;
     std::optional<PanePixel> probe;
     PaneCodes probeCodes;
+    std::function<void(bool)> onSwap;
+    bool bExposed = false;
 };
