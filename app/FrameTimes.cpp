@@ -14,7 +14,7 @@ void noteFrameTimes(zpvGLWidget *pane, const zpvViewer *viewer)
     const char *wanted = std::getenv("CORVANE_FRAME_TIMES");
     if (!pane || !viewer || !wanted || !*wanted)
         return;
-    pane->setSwapListener([viewer, name = pane->objectName().toStdString()](bool bOnScreen) {
+    pane->addSwapListener([viewer, name = pane->objectName().toStdString()](bool bOnScreen) {
         if (!bOnScreen)
             return;
         timespec now{};

@@ -1,6 +1,7 @@
 #include "zpvViewerWin.h"
 
 #include "AboutBox.h"
+#include "AfterFirstFrame.h"
 #include "ClosedWindowPointer.h"
 #include "DecoderLocation.h"
 #include "DevicePointer.h"
@@ -59,7 +60,7 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
         if (!ui.Image10BWidget->initialize(pViewer, false))
             emptyPanes << QStringLiteral("Could not get an 8 Bit visual for the left pane either: it stays empty.");
     }
-    if (!ui.Image8BWidget->initialize(pViewer, false))
+    if (!ui.Image8BWidget->initialize(pViewer, false, ui.Image10BWidget->renderingContext))
         emptyPanes << QStringLiteral("Could not get an 8 Bit visual for the right pane: it stays empty.");
     if (!ui.Image10BWidget->shareLists(ui.Image8BWidget->renderingContext) && emptyPanes.isEmpty())
         emptyPanes << QStringLiteral("The two panes could not share the picture: the left pane stays empty.");
@@ -108,7 +109,14 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
     setAcceptDrops(true);
 
     pDecoder = std::make_unique<WarmDecoder>(decoderProgramPath());
-    pDecoder->prepare();
+    // The shader compiler and a decoder loading its libraries would each hold
+    // up the grey quad; until the first picture neither is needed, and
+    // either is got ready on demand if a file comes first.
+    afterFirstFrame(ui.Image10BWidget, ui.Image8BWidget, this, [this] {
+        if (ui.Image8BWidget->makeCurrent())
+            pViewer->prepareProgram();
+        pDecoder->prepare();
+    });
 }
 
 // The panes are destroyed after this body, and they never draw while being

@@ -197,37 +197,54 @@ void pause(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// Drops `file` on the window and returns the milliseconds until both panes
-// have drawn it, or -1 when it did not open. The window may open it before
-// the drop returns or later, in the background: either way the clock stops
-// at the second pane's frame of the new picture.
-double openByDrop(zpvViewerWin *window, const QString &file)
-{
-    const unsigned before = window->viewer()->imagesTaken();
-    const auto opened = [&] { return window->viewer()->imagesTaken() != before; };
-    const QList<zpvGLWidget *> panes = window->findChildren<zpvGLWidget *>();
-    QEventLoop loop;
-    std::set<zpvGLWidget *> drawn;
-    for (zpvGLWidget *pane : panes)
-        pane->setSwapListener([&, pane](bool) {
-            if (opened())
-                drawn.insert(pane);
-            if (drawn.size() == std::size_t(panes.size()))
-                loop.quit();
-        });
-    QElapsedTimer clock;
-    clock.start();
-    dropFile(window, file);
-    if (drawn.size() != std::size_t(panes.size())) {
-        // Past the decoder's own time limit and the viewer's margin.
-        QTimer::singleShot(70000, &loop, &QEventLoop::quit);
-        loop.exec();
+// Which panes have drawn since the renderer took its last image: how an
+// open is seen to have reached the screen, whether the window opens a file
+// before the drop returns or later, in the background.
+class PictureFrames {
+public:
+    explicit PictureFrames(zpvViewerWin *window)
+        : window_(window), panes_({window->findChild<zpvGLWidget *>("Image10BWidget"),
+                                   window->findChild<zpvGLWidget *>("Image8BWidget")})
+    {
+        for (zpvGLWidget *pane : panes_)
+            pane->addSwapListener([this, pane](bool) {
+                if (window_->viewer()->imagesTaken() != imagesSeen_)
+                    drawn_.insert(pane);
+                if (loop_ && allDrawn())
+                    loop_->quit();
+            });
     }
-    const double ms = clock.nsecsElapsed() / 1e6;
-    for (zpvGLWidget *pane : panes)
-        pane->setSwapListener({});
-    return opened() ? ms : -1.0;
-}
+
+    // Drops `file` on the window and returns the milliseconds until both
+    // panes have drawn it, or -1 when it did not open.
+    double openByDrop(const QString &file)
+    {
+        imagesSeen_ = window_->viewer()->imagesTaken();
+        drawn_.clear();
+        QElapsedTimer clock;
+        clock.start();
+        dropFile(window_, file);
+        if (!allDrawn()) {
+            QEventLoop loop;
+            loop_ = &loop;
+            // Past the decoder's own time limit and the viewer's margin.
+            QTimer::singleShot(70000, &loop, &QEventLoop::quit);
+            loop.exec();
+            loop_ = nullptr;
+        }
+        const double ms = clock.nsecsElapsed() / 1e6;
+        return allDrawn() ? ms : -1.0;
+    }
+
+private:
+    bool allDrawn() const { return !panes_.isEmpty() && drawn_.size() == std::size_t(panes_.size()); }
+
+    zpvViewerWin *window_;
+    QList<zpvGLWidget *> panes_;
+    unsigned imagesSeen_ = 0;
+    std::set<zpvGLWidget *> drawn_;
+    QEventLoop *loop_ = nullptr;
+};
 
 // The file's pixels as RGBA halves, decoded in process: what the floor's
 // upload sends.
@@ -305,9 +322,9 @@ int measure(const QString &file, const QString &otherFile, int runs)
                 left->bitsPerChannel());
 
     const double shownMiB = residentMiB();
-    const unsigned before = window->viewer()->imagesTaken();
-    const double firstMs = openByDrop(window.get(), file);
-    if (firstMs < 0 || window->viewer()->imagesTaken() == before) {
+    PictureFrames pictureFrames(window.get());
+    const double firstMs = pictureFrames.openByDrop(file);
+    if (firstMs < 0) {
         std::printf("    the file did not open\n");
         return 1;
     }
@@ -320,7 +337,7 @@ int measure(const QString &file, const QString &otherFile, int runs)
     std::vector<double> opens;
     for (int run = 0; run < runs; ++run) {
         pause(kPauseMs);
-        opens.push_back(openByDrop(window.get(), file));
+        opens.push_back(pictureFrames.openByDrop(file));
     }
     const double realMs = median(opens);
     std::printf("    later opens, median of %2d             %9.1f ms   (min %.1f)\n", runs, realMs,
@@ -329,12 +346,12 @@ int measure(const QString &file, const QString &otherFile, int runs)
     std::vector<double> afterOther;
     for (int run = 0; run < runs; ++run) {
         pause(kPauseMs);
-        if (openByDrop(window.get(), otherFile) < 0) {
+        if (pictureFrames.openByDrop(otherFile) < 0) {
             std::printf("    the picture of another size did not open\n");
             return 1;
         }
         pause(kPauseMs);
-        afterOther.push_back(openByDrop(window.get(), file));
+        afterOther.push_back(pictureFrames.openByDrop(file));
     }
     const double otherMs = median(afterOther);
     std::printf("    after a %dx%d picture, median of %2d  %9.1f ms   (min %.1f)\n", kOtherWidth, kOtherHeight,

@@ -189,8 +189,23 @@ std::string glxVersion(Display *dpy)
 
 GLXFBConfig chooseConfig(Display *dpy, const PixelFormatRequest &request, FramebufferTraits &chosen)
 {
+    // Only the configs at least as deep as asked, which the driver finds in
+    // one pass: each attribute read of a config searches the whole list of
+    // them (840 on a depth-30 server with llvmpipe), so reading the traits
+    // of every config took longer than loading the driver. The exact choice
+    // among those left is still this program's own.
+    const int least[] = {GLX_RENDER_TYPE, GLX_RGBA_BIT,
+                         GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
+                         GLX_X_RENDERABLE, True,
+                         GLX_DOUBLEBUFFER, request.doubleBuffer ? True : False,
+                         GLX_RED_SIZE, request.redBits,
+                         GLX_GREEN_SIZE, request.greenBits,
+                         GLX_BLUE_SIZE, request.blueBits,
+                         GLX_ALPHA_SIZE, request.alphaBits,
+                         GLX_DEPTH_SIZE, request.depthBits,
+                         None};
     int count = 0;
-    GLXFBConfig *configs = glXGetFBConfigs(dpy, DefaultScreen(dpy), &count);
+    GLXFBConfig *configs = glXChooseFBConfig(dpy, DefaultScreen(dpy), least, &count);
     if (!configs)
         return nullptr;
     std::vector<FramebufferTraits> traits;

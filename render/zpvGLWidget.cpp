@@ -22,7 +22,7 @@ QPaintEngine *zpvGLWidget::paintEngine() const
     return nullptr;
 }
 
-bool zpvGLWidget::createContext()
+bool zpvGLWidget::createContext(glws::Context *shareWith)
 {
     if (!glws::windowSystem().loadExtensions())
         return false;
@@ -41,7 +41,12 @@ bool zpvGLWidget::createContext()
                                                     size.height(), exposed);
     if (!pDrawable)
         return false;
-    renderingContext = glws::windowSystem().createContext(pDrawable, nullptr);
+    // Each context costs the driver as much as the window: joining the other
+    // pane's objects now spares making this one again to share them later.
+    if (shareWith)
+        renderingContext = glws::windowSystem().createContext(pDrawable, shareWith);
+    if (!renderingContext)
+        renderingContext = glws::windowSystem().createContext(pDrawable, nullptr);
     // A surface without a context it can draw with has failed as surely as
     // one without a config: said so, it gets the retry and the message; said
     // to have succeeded, it would stay a black pane without a word.
@@ -56,14 +61,14 @@ bool zpvGLWidget::createContext()
     return true;
 }
 
-bool zpvGLWidget::initialize(zpvViewer *renderer, bool want10Bit)
+bool zpvGLWidget::initialize(zpvViewer *renderer, bool want10Bit, glws::Context *shareWith)
 {
     nViewMode = ViewWhole;
     if (want10Bit)
         nBitsPerChannel = 10;
     if (nBitsFirstAsked == 0)
         nBitsFirstAsked = nBitsPerChannel;
-    if (!createContext()) {
+    if (!createContext(shareWith)) {
         nBitsPerChannel = 8;
         return false;
     }
@@ -78,6 +83,8 @@ bool zpvGLWidget::shareLists(glws::Context *other)
     // With only one context there is nothing to share: this pane draws alone.
     if (!other || !renderingContext)
         return false;
+    if (glws::WindowSystem::sharesObjectsWith(other, renderingContext))
+        return true;
     if (!glws::windowSystem().shareObjects(other, renderingContext, pDrawable)) {
         // The renderer's texture and program will live in the other
         // context's namespace, which this one cannot see: drawing through
@@ -164,8 +171,8 @@ void zpvGLWidget::drawReading(const std::function<void()> &read)
     read();
     pViewer->drawTexelValues(nViewMode);
     glws::windowSystem().swapBuffers(pDrawable);
-    if (onSwap)
-        onSwap(bExposed);
+    for (const auto &listener : swapListeners)
+        listener(bExposed);
 }
 
 void zpvGLWidget::resizeEvent(QResizeEvent *)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class zpvViewer;
 
@@ -25,7 +26,9 @@ public:
 
     // false when the pane got no context it can draw with (no config of
     // the depth asked for, or the driver gave no context), or no renderer.
-    bool initialize(zpvViewer *renderer, bool want10Bit);
+    // With `shareWith`, the context is made sharing its objects from the
+    // start where the driver allows; otherwise, or where it does not, alone.
+    bool initialize(zpvViewer *renderer, bool want10Bit, glws::Context *shareWith = nullptr);
     // Makes this pane's context share the objects of `other`. false when
     // either pane has no context; false too, and the pane stops drawing
     // through the renderer, when both have one but the driver will not let
@@ -57,9 +60,13 @@ public:
     const PaneCodes &probed() const { return probeCodes; }
     // Draws once and reads back every pixel that shows the picture.
     PaneCodes readPicture();
-    // Runs right after each buffer swap of this pane, told whether the
-    // window system has shown the pane yet: swaps before that reach no screen.
-    void setSwapListener(std::function<void(bool bOnScreen)> listener) { onSwap = std::move(listener); }
+    // `listener` runs right after each buffer swap of this pane from now on,
+    // told whether the window system has shown the pane yet: swaps before
+    // that reach no screen.
+    void addSwapListener(std::function<void(bool bOnScreen)> listener)
+    {
+        swapListeners.push_back(std::move(listener));
+    }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -67,7 +74,7 @@ protected:
     QPaintEngine *paintEngine() const override;
 
 private:
-    bool createContext();
+    bool createContext(glws::Context *shareWith);
     bool canDraw() const;
     // Draws the picture, runs `read` while the back buffer holds the picture
     // alone, draws what goes over it and swaps.
@@ -81,6 +88,6 @@ private:
     int nViewMode = 0;
     std::optional<PanePixel> probe;
     PaneCodes probeCodes;
-    std::function<void(bool)> onSwap;
+    std::vector<std::function<void(bool)>> swapListeners;
     bool bExposed = false;
 };

@@ -48,7 +48,6 @@ void zpvViewer::initGL(int width, int height)
     if (!bGLUsable)
         return;
     bTextureParts = contextReadsTextureParts(glVersion);
-    initShaders();
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &nMaxTextureSize);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
@@ -198,6 +197,7 @@ void zpvViewer::setImage(int width, int height, const void *pixels, GLenum forma
     // A refused upload would replace the previous picture with black.
     if (!pixels || !canHold(width, height, format, type))
         return;
+    prepareProgram();
     glActiveTexture(GL_TEXTURE0);
     // Rows arrive tightly packed whatever their length; the default alignment
     // of 4 would shear e.g. a 3-pixel-wide RGB byte image.
@@ -285,6 +285,15 @@ bool zpvViewer::compileShader(GLuint shader, const char *source)
     GLint status = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     return status != 0;
+}
+
+bool zpvViewer::prepareProgram()
+{
+    if (bGLUsable && !bProgramTried) {
+        bProgramTried = true;
+        initShaders();
+    }
+    return bProgramReady;
 }
 
 bool zpvViewer::initShaders()

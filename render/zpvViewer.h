@@ -40,6 +40,11 @@ public:
     void setDisplayControls(const DisplayControls &newControls) { controls = newControls; }
     const DisplayControls &displayControls() const { return controls; }
     bool initShaders();
+    // Builds the shader program in the context current now, unless a build
+    // has been tried already; true when the program is ready. Only a picture
+    // needs it, and a picture gets it before it is drawn: the start-up's grey
+    // quad does not wait for the compiler.
+    bool prepareProgram();
 
     // Where a pane `paneWidth` device pixels wide shows the texture in a view
     // mode; no texels while there is no image.
@@ -118,5 +123,6 @@ private:
     // ARB_get_texture_sub_image).
     bool bTextureParts = false;
     bool bProgramReady = false;
+    bool bProgramTried = false;
     bool bTexelValues = false;
 };

@@ -91,6 +91,14 @@ TEST_F(Startup, PanesShowTheGreyQuadSideBySide)
 
 // The quad rises by less than five 8-bit steps from top to bottom: a 10-bit
 // framebuffer keeps about four times the levels.
+// Left until both panes have shown the grey quad, so as not to hold it up,
+// then ready before any picture needs it.
+TEST_F(Startup, ShaderProgramIsBuiltOnceThePanesAreUp)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(viewer()->shaderReady(), 5000);
+    EXPECT_FALSE(viewer()->hasImage());
+}
+
 TEST_F(Startup, TenBitPaneDrawsTheGreyQuadInFourTimesTheLevels)
 {
     const auto levelsInQuad = [this](zpvGLWidget *pane) {

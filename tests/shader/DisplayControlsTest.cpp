@@ -51,7 +51,8 @@ protected:
     {
         const bool deep = testDisplayDepth() == 30;
         ASSERT_NO_FATAL_FAILURE(panes.open(viewer, {kPaneWidth, kPaneWidth, kPaneHeight, deep}));
-        ASSERT_TRUE(viewer.shaderReady());
+        ASSERT_TRUE(panes.right->makeCurrent());
+        ASSERT_TRUE(viewer.prepareProgram());
         ASSERT_EQ(paneBits(panes.left).red, deep ? 10 : 8);
     }
 

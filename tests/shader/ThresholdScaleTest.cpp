@@ -22,7 +22,9 @@ protected:
     {
         const bool deep = testDisplayDepth() == 30;
         ASSERT_NO_FATAL_FAILURE(panes.open(viewer, {kPaneWidth, kPaneWidth, kPaneHeight, deep}));
-        ASSERT_TRUE(viewer.shaderReady());
+        // The grey quad needs no program; the first picture builds it, and
+        // every case below goes through that.
+        ASSERT_FALSE(viewer.shaderReady());
         for (zpvGLWidget *pane : {panes.left, panes.right}) {
             const PaneBits bits = paneBits(pane);
             ASSERT_GT(bits.alpha, 0) << "alpha cannot be checked without an alpha channel";
