@@ -1,5 +1,6 @@
 #include "DecoderCases.h"
 
+#include "BmpFile.h"
 #include "FileBytes.h"
 #include "LittleEndian.h"
 
@@ -112,7 +113,7 @@ QByteArray bmpRows(int bits, bool topDown, const std::function<std::uint32_t(int
     return out;
 }
 
-QByteArray bmpFile(const BmpLayout &layout, const QByteArray &pixels)
+QByteArray bmpFromLayout(const BmpLayout &layout, const QByteArray &pixels)
 {
     QByteArray info;
     putLe32(info, static_cast<std::uint32_t>(layout.headerSize));
@@ -151,12 +152,7 @@ QByteArray bmpFile(const BmpLayout &layout, const QByteArray &pixels)
         if (layout.headerSize != 12)
             info.append('\0');
     }
-    const auto offset = static_cast<std::uint32_t>(14 + info.size());
-    QByteArray out("BM");
-    putLe32(out, offset + static_cast<std::uint32_t>(pixels.size()));
-    putLe32(out, 0);
-    putLe32(out, offset);
-    return out + info + pixels;
+    return bmpFile(info, pixels);
 }
 
 DecoderCase paletteBmp(const std::string &what, int headerSize, int bits, bool topDown, int paletteSize,
@@ -169,7 +165,7 @@ DecoderCase paletteBmp(const std::string &what, int headerSize, int bits, bool t
     layout.palette = colours(paletteSize);
     layout.paletteUsed = declareUsed ? static_cast<std::uint32_t>(paletteSize) : 0;
     const QByteArray rows = bmpRows(bits, topDown, [&](int x, int y) { return std::uint32_t(indexAt(x, y, paletteSize)); });
-    return {what, "palette.bmp", [=](const QString &) { return bmpFile(layout, rows); }, kWidth, kHeight,
+    return {what, "palette.bmp", [=](const QString &) { return bmpFromLayout(layout, rows); }, kWidth, kHeight,
             palettePicture(layout.palette), "Format: RGBA\nType: FLOAT"};
 }
 
@@ -184,7 +180,7 @@ DecoderCase trueColourBmp(const std::string &what, int headerSize, bool topDown)
         const Rgb8 c = colourAt(x, y);
         return std::uint32_t(c.b) | std::uint32_t(c.g) << 8 | std::uint32_t(c.r) << 16;
     });
-    return {what, "true-colour.bmp", [=](const QString &) { return bmpFile(layout, rows); }, kWidth, kHeight,
+    return {what, "true-colour.bmp", [=](const QString &) { return bmpFromLayout(layout, rows); }, kWidth, kHeight,
             picture([&](int x, int y) { return linear(colourAt(x, y)); }), "Format: RGB\nType: UBYTE"};
 }
 
@@ -235,7 +231,7 @@ DecoderCase maskedBmp(const std::string &what, BmpLayout layout, const MaskedCha
             v[c] = float(level(channelMasks[c], x, y, c)) / float((1u << maskBits(channelMasks[c])) - 1);
         return LinearRgb{v[0], v[1], v[2]};
     });
-    return {what, "masks.bmp", [=](const QString &) { return bmpFile(layout, rows); }, kWidth, kHeight, expected,
+    return {what, "masks.bmp", [=](const QString &) { return bmpFromLayout(layout, rows); }, kWidth, kHeight, expected,
             information};
 }
 
@@ -308,7 +304,7 @@ std::vector<DecoderCase> bmpCases()
         const QByteArray codes = bytes({2, 1, 1, 5, 0, 2, 0, 1, 1, 2, 0, 1});
         const std::vector<Rgb8> p = layout.palette;
         cases.push_back({"BMP RLE8, jump, index past the palette, early end", "rle8.bmp",
-                         [=](const QString &) { return bmpFile(layout, codes); }, kWidth, kHeight,
+                         [=](const QString &) { return bmpFromLayout(layout, codes); }, kWidth, kHeight,
                          {kBlack, kBlack, kBlack, linear(p[2]), linear(p[1]), linear(p[1]), kBlack, kBlack},
                          "Format: RGBA\nType: FLOAT"});
     }
@@ -323,7 +319,7 @@ std::vector<DecoderCase> bmpCases()
         const QByteArray codes = bytes({3, 0x12, 0, 0, 0, 4, 0x20, 0x1f, 0, 1});
         const std::vector<Rgb8> p = layout.palette;
         cases.push_back({"BMP RLE4, short row, index past the palette", "rle4.bmp",
-                         [=](const QString &) { return bmpFile(layout, codes); }, kWidth, kHeight,
+                         [=](const QString &) { return bmpFromLayout(layout, codes); }, kWidth, kHeight,
                          {linear(p[2]), linear(p[0]), linear(p[1]), kBlack, linear(p[1]), linear(p[2]), linear(p[1]),
                           kBlack},
                          "Format: RGBA\nType: FLOAT"});
@@ -337,7 +333,7 @@ std::vector<DecoderCase> bmpCases()
         const Rgb8 a{250, 20, 10}, b{10, 240, 30}, c{20, 30, 230}, d{200, 200, 40};
         const QByteArray codes = bytes({0, 3, a.b, a.g, a.r, b.b, b.g, b.r, c.b, c.g, c.r, 0, 1, d.b, d.g, d.r,
                                         0, 0, 2, a.b, a.g, a.r, 2, c.b, c.g, c.r, 0, 1});
-        cases.push_back({"BMP OS/2 2.x RLE24", "rle24.bmp", [=](const QString &) { return bmpFile(layout, codes); },
+        cases.push_back({"BMP OS/2 2.x RLE24", "rle24.bmp", [=](const QString &) { return bmpFromLayout(layout, codes); },
                          kWidth, kHeight,
                          {linear(a), linear(a), linear(c), linear(c), linear(a), linear(b), linear(c), linear(d)},
                          "Format: RGB\nType: UBYTE"});

@@ -3,6 +3,7 @@
 // eight bits is read two bytes a pixel, never past the end of its rows. Each
 // file sits in a buffer exactly its size, so that a sanitizer build catches
 // a read past it.
+#include "BmpFile.h"
 #include "BmpReader.h"
 #include "LittleEndian.h"
 #include "LoaderTest.h"
@@ -57,12 +58,7 @@ QByteArray maskedBmp(const MaskedFile &layout)
     if (layout.compression == 3)
         for (std::uint32_t mask : layout.masks)
             putLe32(info, mask);
-    const auto offset = static_cast<std::uint32_t>(14 + info.size());
-    QByteArray file("BM");
-    putLe32(file, offset + static_cast<std::uint32_t>(rows.size()));
-    putLe32(file, 0);
-    putLe32(file, offset);
-    return file + info + rows;
+    return bmpFile(info, rows);
 }
 
 // What a channel holds, 0 to 1: its bits of the pixel over their largest value.

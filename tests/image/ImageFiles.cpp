@@ -1,4 +1,5 @@
 #include "ImageFiles.h"
+#include "BmpFile.h"
 #include "LittleEndian.h"
 
 #include <QBuffer>
@@ -18,22 +19,17 @@ void putBgr(QByteArray &out, const Rgb &pixel)
     out.append(static_cast<char>(pixel.r));
 }
 
-// File header and BITMAPINFOHEADER for a bottom-up BMP.
-QByteArray bmpHeaders(int width, int height, int bitsPerPixel, int paletteSize, int rowBytes)
+// BITMAPINFOHEADER for a bottom-up BMP.
+QByteArray bmpInfo(int width, int height, int bitsPerPixel, int paletteSize, int rowBytes)
 {
-    const std::uint32_t dataOffset = 14 + 40 + 4 * paletteSize;
-    const std::uint32_t dataSize = rowBytes * height;
-    QByteArray out("BM");
-    putLe32(out, dataOffset + dataSize);
-    putLe32(out, 0);
-    putLe32(out, dataOffset);
+    QByteArray out;
     putLe32(out, 40);
     putLe32(out, width);
     putLe32(out, height);
     putLe16(out, 1);
     putLe16(out, bitsPerPixel);
     putLe32(out, 0);   // no compression
-    putLe32(out, dataSize);
+    putLe32(out, rowBytes * height);
     putLe32(out, 2835);
     putLe32(out, 2835);
     putLe32(out, paletteSize);
@@ -89,34 +85,35 @@ RgbPicture gradientPicture(int width, int height)
 QByteArray bmp24(const RgbPicture &picture)
 {
     const int rowBytes = paddedRowBytes(picture.width * 3);
-    QByteArray out = bmpHeaders(picture.width, picture.height, 24, 0, rowBytes);
+    QByteArray rows;
     for (int y = picture.height - 1; y >= 0; --y) {
         QByteArray row;
         for (int x = 0; x < picture.width; ++x)
             putBgr(row, picture.pixels[y * picture.width + x]);
         row.append(rowBytes - row.size(), '\0');
-        out.append(row);
+        rows.append(row);
     }
-    return out;
+    return bmpFile(bmpInfo(picture.width, picture.height, 24, 0, rowBytes), rows);
 }
 
 QByteArray bmp8(int width, int height, const std::vector<Rgb> &palette,
                 const std::vector<std::uint8_t> &indices)
 {
     const int rowBytes = paddedRowBytes(width);
-    QByteArray out = bmpHeaders(width, height, 8, static_cast<int>(palette.size()), rowBytes);
+    QByteArray info = bmpInfo(width, height, 8, static_cast<int>(palette.size()), rowBytes);
     for (const Rgb &entry : palette) {
-        putBgr(out, entry);
-        out.append('\0');
+        putBgr(info, entry);
+        info.append('\0');
     }
+    QByteArray rows;
     for (int y = height - 1; y >= 0; --y) {
         QByteArray row;
         for (int x = 0; x < width; ++x)
             row.append(static_cast<char>(indices[y * width + x]));
         row.append(rowBytes - row.size(), '\0');
-        out.append(row);
+        rows.append(row);
     }
-    return out;
+    return bmpFile(info, rows);
 }
 
 QByteArray tga24(const RgbPicture &picture, TgaRows rows)
