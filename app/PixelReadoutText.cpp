@@ -1,32 +1,30 @@
 #include "PixelReadoutText.h"
 
+#include "NormalisedCode.h"
+#include "PixelLayout.h"
 #include "ValueFormat.h"
 
 #include <QStringList>
 
-#include <cmath>
+#include <cstdint>
+#include <optional>
 
 namespace {
 
 // The bits of an unsigned integer sample type, 0 for any other type.
 int unsignedSampleBits(unsigned type)
 {
-    // GL_UNSIGNED_BYTE, GL_UNSIGNED_SHORT and GL_UNSIGNED_INT.
     switch (type) {
-    case 0x1401:
+    case Pixels::kTypeUnsignedByte:
         return 8;
-    case 0x1403:
+    case Pixels::kTypeUnsignedShort:
         return 16;
-    case 0x1405:
+    case Pixels::kTypeUnsignedInt:
         return 32;
     default:
         return 0;
     }
 }
-
-// A half float holds 11 significant bits: codes of up to 11 bits come back
-// exactly from the value the texture holds; deeper codes only to within a few.
-constexpr int kExactCodeBits = 11;
 
 QString fileValues(const std::array<float, 4> &value)
 {
@@ -36,17 +34,19 @@ QString fileValues(const std::array<float, 4> &value)
     return parts.join(' ');
 }
 
+// The file's own codes where the texture's half names one code alone; where
+// several codes round to the same half, the nearest, marked "~".
 QString fileCodes(const std::array<float, 4> &value, unsigned sourceType)
 {
     const int bits = unsignedSampleBits(sourceType);
     if (bits == 0)
         return {};
-    const double max = std::ldexp(1.0, bits) - 1.0;
     QStringList parts;
-    for (float v : value)
-        parts << QString::number(static_cast<qulonglong>(std::lround(std::fmin(std::fmax(double(v), 0.0), 1.0) * max)));
-    const QString approximately = bits > kExactCodeBits ? QStringLiteral("about ") : QString();
-    return QStringLiteral(" (%1-bit %2%3)").arg(bits).arg(approximately, parts.join(' '));
+    for (float v : value) {
+        const std::optional<std::uint32_t> code = codeBehindHalf(v, bits);
+        parts << (code ? QString::number(*code) : QStringLiteral("~") + QString::number(nearestCode(v, bits)));
+    }
+    return QStringLiteral(" (%1-bit %2)").arg(bits).arg(parts.join(' '));
 }
 
 QString paneCodes(const PaneCodes &read)

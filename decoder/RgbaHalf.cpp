@@ -1,5 +1,6 @@
 #include "RgbaHalf.h"
 
+#include "NormalisedCode.h"
 #include "PixelLayout.h"
 
 #include <IL/il.h>
@@ -32,10 +33,10 @@ bool channelSources(unsigned format, std::array<int, 4> &from)
 
 // The driver turns normalised integers into floats this way before rounding
 // them to halves.
-float normalised(std::uint16_t value) { return static_cast<float>(value) * (1.0f / 65535.0f); }
+float normalised(std::uint16_t value) { return normalisedValue(value); }
 float normalised(std::int8_t value) { return std::max(static_cast<float>(value) / 127.0f, -1.0f); }
 float normalised(std::int16_t value) { return std::max(static_cast<float>(value) / 32767.0f, -1.0f); }
-float normalised(std::uint32_t value) { return static_cast<float>(value * (1.0 / 4294967295.0)); }
+float normalised(std::uint32_t value) { return normalisedValue(value); }
 float normalised(std::int32_t value) { return std::max(static_cast<float>(value / 2147483647.0), -1.0f); }
 float normalised(float value) { return value; }
 
@@ -44,7 +45,7 @@ const std::array<Half, 256> &byteHalves()
     static const std::array<Half, 256> table = [] {
         std::array<Half, 256> halves{};
         for (int i = 0; i < 256; ++i)
-            halves[i] = halfFromFloat(static_cast<float>(i) / 255.0f);
+            halves[i] = halfFromFloat(normalisedValue(static_cast<std::uint8_t>(i)));
         return halves;
     }();
     return table;

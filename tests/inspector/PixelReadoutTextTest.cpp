@@ -1,5 +1,9 @@
 // The readout's texts: the status line, the exact form "Copy Pixel Values"
 // puts on the clipboard, and the "Pane Levels..." report.
+#include "HalfFloat.h"
+#include "HalfValue.h"
+#include "NormalisedCode.h"
+#include "PixelLayout.h"
 #include "PixelReadoutText.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +29,19 @@ PixelReading reading(std::optional<TexelPosition> texel, PaneCodes left, PaneCod
     r.left = left;
     r.right = right;
     return r;
+}
+
+PixelReading withFile(PixelReading r, std::array<float, 4> file)
+{
+    r.file = file;
+    return r;
+}
+
+// What the texture holds for a file's code.
+template <typename Code>
+float halfOfCode(Code code)
+{
+    return halfValue(halfFromFloat(normalisedValue(code)));
 }
 
 TEST(PixelReadoutText, CopiesOneItemALineInTheExactForm)
@@ -63,11 +80,17 @@ TEST(PixelReadoutText, StatusLineNamesDepthsAndTheFilesOwnCodes)
         {reading(TexelPosition{12, 300}, codes(10, 515, 51, 1023), codes(8, 128, 13, 255)),
          "texel 12 300   file 0.5039 0.0500 1.0480 1.0000   left 10-bit 515 51 1023   right 8-bit 128 13 255"},
         // An 8-bit file: its codes come back exactly from the texture's halves.
-        {reading(TexelPosition{1, 2}, codes(8, 128, 13, 255), PaneCodes(), 0x1401),
-         "texel 1 2   file 0.5039 0.0500 1.0480 1.0000 (8-bit 128 13 255 255)   left 8-bit 128 13 255   right - - -"},
-        // A 16-bit file: a half holds 11 bits, so the code is near, not exact.
-        {reading(TexelPosition{1, 2}, PaneCodes(), codes(8, 1, 1, 1), 0x1403),
-         "texel 1 2   file 0.5039 0.0500 1.0480 1.0000 (16-bit about 33023 3277 65535 65535)   left - - -   right 8-bit 1 1 1"},
+        {withFile(reading(TexelPosition{1, 2}, codes(8, 128, 13, 255), PaneCodes(), Pixels::kTypeUnsignedByte),
+                  {halfOfCode<std::uint8_t>(128), halfOfCode<std::uint8_t>(13), halfOfCode<std::uint8_t>(255), 1.0f}),
+         "texel 1 2   file 0.5020 0.0510 1.0000 1.0000 (8-bit 128 13 255 255)   left 8-bit 128 13 255   right - - -"},
+        // A 16-bit file: a half holds 11 bits, so above the lowest codes many
+        // codes share one half and only the nearest can be named.
+        {reading(TexelPosition{1, 2}, PaneCodes(), codes(8, 1, 1, 1), Pixels::kTypeUnsignedShort),
+         "texel 1 2   file 0.5039 0.0500 1.0480 1.0000 (16-bit ~33023 ~3277 ~65535 ~65535)   left - - -   right 8-bit 1 1 1"},
+        // Low 16-bit codes, where halves lie closer than codes, come back exactly.
+        {withFile(reading(TexelPosition{5, 6}, PaneCodes(), PaneCodes(), Pixels::kTypeUnsignedShort),
+                  {halfOfCode<std::uint16_t>(1000), 0.0f, halfOfCode<std::uint16_t>(2048), 1.0f}),
+         "texel 5 6   file 0.0153 0.0000 0.0312 1.0000 (16-bit 1000 0 2048 ~65535)   left - - -   right - - -"},
         {reading(std::nullopt, PaneCodes(), PaneCodes()), "outside the picture"},
         {PixelReading(), ""},
     };
