@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -24,6 +25,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -43,6 +45,26 @@ struct Spot {
 constexpr Spot kSpots[] = {{true, 0.5, 0.5}, {true, 0.2, 0.15}, {true, 0.9, 0.8}, {false, 0.5, 0.5},
                            {false, 0.1, 0.3}, {false, 0.85, 0.9}};
 
+// Counts the pointer's moves over any of the application's windows and
+// keeps where the last one went, in the toolkit's own screen coordinates.
+class MovesSeen : public QObject {
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove) {
+            last = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+            ++count;
+        }
+        return false;
+    }
+
+    int count = 0;
+    QPoint last;
+};
+
+constexpr int kWindowWidth = 763;
+constexpr int kWindowHeight = 610;
+
 class PixelInspection : public MainWindowFixture {
 protected:
     void SetUp() override
@@ -51,17 +73,22 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_FALSE(QStandardPaths::findExecutable("xdotool").isEmpty());
+        qApp->installEventFilter(&moves);
+        // One size on every server, small enough that the Test Image and
+        // the ramp fit below zoom 1 and can be shown at zoom 1.
+        window->resize(kWindowWidth, kWindowHeight);
+        QTest::qWait(200);
         if (testOnWayland()) {
             seatDisplay = qEnvironmentVariable("CORVANE_WAYLAND_30_X_DISPLAY");
             ASSERT_FALSE(seatDisplay.isEmpty()) << "the readout needs weston's seat";
-            // Full screen, the window's surface starts at the output's corner.
-            window->showFullScreen();
-            QTest::qWait(500);
+            ASSERT_NO_FATAL_FAILURE(findWindowOnSeat());
+        } else {
+            // Keys go to the active window; without a window manager nobody
+            // else makes it so.
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 2000));
         }
-        // Keys go to the active window; without a window manager nobody else
-        // makes it so.
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 2000));
+        ASSERT_LT(viewer()->fitZoom(), 1.0f);
         inspector = window->findChild<PixelInspector *>();
         readout = window->findChild<QLabel *>("PixelReadoutLabel");
         ASSERT_TRUE(inspector && readout);
@@ -98,9 +125,42 @@ protected:
         startXdotool(*new QProcess(window.get()), arguments);
     }
 
+    // A point of a widget, or of a menu the window opened, where xdotool
+    // finds it: on the X server's screen, or on the seat's.
     QPoint onScreen(QWidget *widget, QPoint at) const
     {
-        return seatDisplay.isEmpty() ? widget->mapToGlobal(at) : widget->mapTo(window.get(), at);
+        if (seatDisplay.isEmpty())
+            return widget->mapToGlobal(at);
+        return seatOrigin + widget->mapToGlobal(at) - window->mapToGlobal(QPoint(0, 0));
+    }
+
+    // Where the window's top-left corner lies on the seat's screen. The
+    // compositor places a new window where it likes, and no Wayland client
+    // can learn where: the pointer is moved onto a point of the screen
+    // until the window sees it arrive, and where in the window it arrived
+    // tells the rest. The window fits inside the output anywhere, and with
+    // it a few points it cannot miss all of.
+    void findWindowOnSeat()
+    {
+        const QPoint candidates[] = {{640, 512}, {400, 400}, {880, 600}};
+        for (const QPoint &seat : candidates) {
+            const QPoint beside = seat - QPoint(3, 3);
+            ASSERT_NO_FATAL_FAILURE(xdotool({"mousemove", "--sync", QString::number(beside.x()),
+                                             QString::number(beside.y())}));
+            moves.count = 0;
+            ASSERT_NO_FATAL_FAILURE(
+                xdotool({"mousemove", "--sync", QString::number(seat.x()), QString::number(seat.y())}));
+            if (!QTest::qWaitFor([&] { return moves.count > 0; }, 1000))
+                continue;
+            // The last move the window sees is the one onto `seat`.
+            for (int before = -1; before != moves.count;) {
+                before = moves.count;
+                QTest::qWait(150);
+            }
+            seatOrigin = seat - (moves.last - window->mapToGlobal(QPoint(0, 0)));
+            return;
+        }
+        FAIL() << "the pointer never reached the window on the seat's screen";
     }
 
     QStringList moveTo(QWidget *widget, QPoint at) const
@@ -109,12 +169,25 @@ protected:
         return {"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())};
     }
 
-    // Moves the pointer there, and out of the way first so that the texel changes.
+    // Moves the pointer there and returns once the window has seen it
+    // arrive, which on Wayland may be well after xdotool has moved the seat's
+    // pointer. The toolkit drops a move to where the pointer already was, so
+    // `at` must differ from where the window last saw it.
+    void movePointer(QWidget *widget, QPoint at)
+    {
+        const QPoint target = widget->mapToGlobal(at);
+        ASSERT_NO_FATAL_FAILURE(xdotool(moveTo(widget, at)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return moves.last == target; }, 5000))
+            << "the pointer reached " << moves.last.x() << "," << moves.last.y() << ", not " << target.x() << ","
+            << target.y();
+    }
+
+    // Moves the pointer there, out of the way first so that the texel changes.
     void pointAt(zpvGLWidget *pane, QPoint at)
     {
-        QStringList script = moveTo(pane, QPoint(1, 1));
-        script << moveTo(pane, at);
-        ASSERT_NO_FATAL_FAILURE(xdotool(script));
+        const QPoint aside = moves.last == pane->mapToGlobal(QPoint(1, 1)) ? QPoint(2, 2) : QPoint(1, 1);
+        ASSERT_NO_FATAL_FAILURE(movePointer(pane, aside));
+        ASSERT_NO_FATAL_FAILURE(movePointer(pane, at));
     }
 
     void openRamp()
@@ -175,6 +248,14 @@ protected:
         return pixelShowingTexel(viewer()->placedIn(pane->deviceSize().width(), pane->viewMode()), texel);
     }
 
+    // The pane point, in the widget's own pixels, whose device pixel shows `texel`.
+    QPoint pointShowing(zpvGLWidget *pane, TexelPosition texel) const
+    {
+        const PanePixel p = pixelOf(pane, texel);
+        const qreal ratio = pane->devicePixelRatioF();
+        return QPoint(int(std::ceil(p.x / ratio)), int(std::ceil(p.y / ratio)));
+    }
+
     const PixelReading &reading() const { return inspector->currentReading(); }
 
     int expectedLeftBits() const { return testDisplayDepth() == 30 ? 10 : 8; }
@@ -183,10 +264,8 @@ protected:
     // pane's codes are what the server shows at the pixel showing it, the
     // pane under the pointer shows it at the pointer itself, and a pane that
     // does not show it reads "-".
-    void checkRow(bool bRamp, bool bZoomOne, bool bContinuous, const Spot &spot)
+    void checkRow(bool bRamp, bool bZoomOne, bool bContinuous, zpvGLWidget *pane, QPoint at)
     {
-        zpvGLWidget *pane = spot.bLeftPane ? left : right;
-        const QPoint at(int(pane->width() * spot.fx), int(pane->height() * spot.fy));
         ASSERT_NO_FATAL_FAILURE(pointAt(pane, at));
         const PixelReading &r = reading();
         const PanePixel pointer{int(at.x() * pane->devicePixelRatioF()), int(at.y() * pane->devicePixelRatioF())};
@@ -197,6 +276,7 @@ protected:
             return;
         }
         ASSERT_TRUE(r.texel) << readout->text().toStdString();
+        ++rowsOnTexels;
         ASSERT_TRUE(r.file);
         const TexelPosition texel = *r.texel;
         // The file's value tells which texel it is.
@@ -204,7 +284,7 @@ protected:
             EXPECT_NEAR((*r.file)[0], rampRed(texel.x) / 65535.0, 2.5e-4);
             EXPECT_NEAR((*r.file)[1], rampGreen(texel.y) / 65535.0, 2.5e-4);
             EXPECT_NEAR((*r.file)[2], 0.5, 2.5e-4);
-            EXPECT_TRUE(readout->text().contains("(16-bit about ")) << readout->text().toStdString();
+            ASSERT_NO_FATAL_FAILURE(checkFileCodes({rampRed(texel.x), rampGreen(texel.y), 32768, 65535}));
         } else {
             EXPECT_NEAR((*r.file)[1], 0.05 + texel.y / 512.0, 1e-3);
         }
@@ -238,8 +318,31 @@ protected:
         }
     }
 
+    // The 16-bit file's own codes in the readout: exact where no other code
+    // has the same half, the nearest otherwise, marked "~", and then no
+    // further from the code than half a half's step of 32 codes.
+    void checkFileCodes(const std::array<int, 4> &file)
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression(" \\(16-bit (~?)(\\d+) (~?)(\\d+) (~?)(\\d+) (~?)(\\d+)\\)").match(readout->text());
+        ASSERT_TRUE(m.hasMatch()) << readout->text().toStdString();
+        for (int c = 0; c < 4; ++c) {
+            SCOPED_TRACE(c);
+            const bool bNearest = !m.captured(1 + 2 * c).isEmpty();
+            const int code = m.captured(2 + 2 * c).toInt();
+            EXPECT_EQ(bNearest, file[c] > 2048);
+            if (bNearest)
+                EXPECT_LE(std::abs(code - file[c]), 16);
+            else
+                EXPECT_EQ(code, file[c]);
+        }
+    }
+
     QTemporaryDir dir;
     QString seatDisplay;
+    QPoint seatOrigin;
+    MovesSeen moves;
+    int rowsOnTexels = 0;
     PixelInspector *inspector = nullptr;
     QLabel *readout = nullptr;
 };
@@ -254,14 +357,31 @@ TEST_F(PixelInspection, ReadoutAgreesWithTheServerAndTheFileOverTheTestImageAndA
         for (bool bZoomOne : {false, true})
             for (bool bContinuous : {false, true}) {
                 ASSERT_NO_FATAL_FAILURE(setView(bZoomOne, bContinuous));
+                const testing::Message view = testing::Message() << (bRamp ? "ramp" : "test image")
+                                                                 << (bZoomOne ? ", zoom 1" : ", fit")
+                                                                 << (bContinuous ? ", continuous" : ", dual");
                 for (const Spot &spot : kSpots) {
-                    SCOPED_TRACE(testing::Message() << (bRamp ? "ramp" : "test image") << (bZoomOne ? ", zoom 1" : ", fit")
-                                                    << (bContinuous ? ", continuous" : ", dual") << ", spot "
-                                                    << spot.bLeftPane << " " << spot.fx << " " << spot.fy);
-                    ASSERT_NO_FATAL_FAILURE(checkRow(bRamp, bZoomOne, bContinuous, spot));
+                    SCOPED_TRACE(testing::Message(view) << ", spot " << spot.bLeftPane << " " << spot.fx << " " << spot.fy);
+                    zpvGLWidget *pane = spot.bLeftPane ? left : right;
+                    const QPoint at(int(pane->width() * spot.fx), int(pane->height() * spot.fy));
+                    ASSERT_NO_FATAL_FAILURE(checkRow(bRamp, bZoomOne, bContinuous, pane, at));
+                }
+                // Near the top-left corner of what the left pane shows of
+                // the ramp, where its codes are lowest: those up to 2048
+                // come back exactly.
+                if (bRamp) {
+                    const QSize size = left->deviceSize();
+                    const PlacedTexture placed = viewer()->placedIn(size.width(), left->viewMode());
+                    const PixelRect shown = texelsShown(placed, picturePixels(placed, size.width(), size.height()));
+                    const TexelPosition texel{shown.x + 2, shown.y + 2};
+                    SCOPED_TRACE(testing::Message(view) << ", texel " << texel.x << " " << texel.y);
+                    ASSERT_NO_FATAL_FAILURE(checkRow(bRamp, bZoomOne, bContinuous, left, pointShowing(left, texel)));
                 }
             }
     }
+    // Most of the table lies over the picture; the rest checks the words
+    // said off it.
+    EXPECT_GT(rowsOnTexels, 28) << "of 56 rows";
 }
 
 
