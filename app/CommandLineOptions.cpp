@@ -1,41 +1,125 @@
 #include "CommandLineOptions.h"
 
 #include "PatternArgument.h"
+#include "ViewerKeys.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
 
-CommandLineOptions parseCommandLine(const QStringList &arguments)
-{
-    QCommandLineParser parser;
-    parser.setApplicationDescription("Shows an image in a 10-bit and an 8-bit pane side by side.");
-    // A file named like an option still opens when it follows another file.
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    const QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
-    const QCommandLineOption pattern("pattern", "Show the test pattern NAME at start-up, instead of a file.",
-                                     "NAME[:ARGS]");
-    parser.addOption(help);
-    parser.addOption(pattern);
-    parser.addPositionalArgument("file", "The image to open.", "[file]");
+namespace {
 
-    CommandLineOptions options;
-    if (!parser.parse(arguments)) {
-        options.outcome = CommandLineOptions::Refuse;
-        options.message = parser.errorText();
-        return options;
-    }
-    if (parser.isSet(help)) {
-        options.outcome = CommandLineOptions::ShowHelp;
-        options.message = parser.helpText() + "\nTest patterns for --pattern:\n"
-                        + QString::fromStdString(patternArgumentHelp()) + "\n";
-        return options;
-    }
-    for (const QString &file : parser.positionalArguments()) {
-        if (!file.isEmpty()) {
-            options.file = QFileInfo(file).absoluteFilePath();
-            break;
+// The toolkit's options (QGuiApplication and its X11 platform) that take a
+// value as the next argument, and those that stand alone. Both may also be
+// written with two dashes or as -option=value.
+const char *const kToolkitOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry", "qwindowtitle",
+    "title", "qwindowicon", "icon", "display", "name", "session", "style", "stylesheet", "dialogs", "fontengine",
+    "qmljsdebugger",
+};
+const char *const kToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
+QString optionName(const QString &argument)
+{
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    return name.left(name.indexOf(QLatin1Char('=')));
+}
+
+bool listed(const QString &name, const char *const *names, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (name == QLatin1String(names[i]))
+            return true;
+    return false;
+}
+
+// The arguments without the toolkit's options.
+QStringList withoutToolkitOptions(const QStringList &arguments)
+{
+    QStringList kept;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (i == 0 || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("--")) {
+            kept << argument;
+            if (argument == QLatin1String("--"))
+                return kept + arguments.mid(i + 1);
+            continue;
+        }
+        const QString name = optionName(argument);
+        const bool inlineValue = argument.contains(QLatin1Char('='));
+        if (listed(name, kToolkitOptionsWithValue, std::size(kToolkitOptionsWithValue))) {
+            if (!inlineValue)
+                ++i;
+        } else if (!listed(name, kToolkitFlags, std::size(kToolkitFlags))) {
+            kept << argument;
         }
     }
+    return kept;
+}
+
+QString helpText(const QString &program)
+{
+    QString text = QStringLiteral("Usage: %1 [options] [file]\n"
+                                  "Shows an image on a 10-bit and an 8-bit pane side by side.\n\n"
+                                  "Options:\n"
+                                  "  -h, --help         show this help and exit\n"
+                                  "  -v, --version      show the version and exit\n"
+                                  "  --fullscreen       start in full screen\n"
+                                  "  --zoom <1|fit>     show each new picture at zoom 1 (one texel per\n"
+                                  "                     device pixel) or fitted to the pane (the default)\n"
+                                  "  --pattern <NAME[:ARGS]>\n"
+                                  "                     show a test pattern at start-up, instead of a file\n"
+                                  "The toolkit's own options, such as -display or -platform, are taken too.\n\n"
+                                  "Test patterns for --pattern:\n")
+                       .arg(program);
+    return text + QString::fromStdString(patternArgumentHelp()) + QStringLiteral("\n\nKeys:\n")
+         + keyHelpTable(QStringLiteral("  "));
+}
+
+CommandLineOptions exitWith(int code, const QString &output, const QString &error)
+{
+    CommandLineOptions options;
+    options.run = false;
+    options.exitCode = code;
+    options.output = output;
+    options.error = error;
+    return options;
+}
+
+} // namespace
+
+CommandLineOptions parseCommandLine(const QStringList &arguments)
+{
+    const QString program = arguments.isEmpty() ? QStringLiteral("corvane") : QFileInfo(arguments[0]).fileName();
+    const QString tryHelp = QStringLiteral("Try '%1 --help' for more information.\n").arg(program);
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    // A file named like an option still opens when it follows another file.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help({"h", "help"}, "help");
+    const QCommandLineOption version({"v", "version"}, "version");
+    const QCommandLineOption fullScreen("fullscreen", "full screen");
+    const QCommandLineOption zoom("zoom", "zoom", "1|fit");
+    const QCommandLineOption pattern("pattern", "pattern", "NAME[:ARGS]");
+    parser.addOptions({help, version, fullScreen, zoom, pattern});
+    if (!parser.parse(withoutToolkitOptions(arguments)))
+        return exitWith(2, QString(), QStringLiteral("%1: %2\n").arg(program, parser.errorText()) + tryHelp);
+    if (parser.isSet(help))
+        return exitWith(0, helpText(program), QString());
+    if (parser.isSet(version))
+        return exitWith(0, QStringLiteral("Veltra Corvane %1\n").arg(QStringLiteral(CORVANE_VERSION)), QString());
+    CommandLineOptions options;
+    options.fullScreen = parser.isSet(fullScreen);
+    if (parser.isSet(zoom)) {
+        const QString value = parser.value(zoom);
+        if (value == QLatin1String("1"))
+            options.zoom = StartZoom::One;
+        else if (value != QLatin1String("fit"))
+            return exitWith(2, QString(),
+                            QStringLiteral("%1: --zoom takes 1 or fit, not '%2'.\n").arg(program, value) + tryHelp);
+    }
+    const QStringList files = parser.positionalArguments();
+    if (!files.isEmpty() && !files.first().isEmpty())
+        options.file = QFileInfo(files.first()).absoluteFilePath();
     if (parser.isSet(pattern)) {
         std::string error;
         if (!options.file.isEmpty())
@@ -44,11 +128,9 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
             error = "Give --pattern once.";
         else
             parsePatternArgument(parser.value(pattern).toStdString(), options.pattern, error);
-        if (!error.empty()) {
-            options.outcome = CommandLineOptions::Refuse;
-            options.message = QString::fromStdString(error);
-            return options;
-        }
+        if (!error.empty())
+            return exitWith(2, QString(),
+                            QStringLiteral("%1: %2\n").arg(program, QString::fromStdString(error)) + tryHelp);
         options.hasPattern = true;
     }
     return options;

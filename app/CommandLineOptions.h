@@ -5,25 +5,24 @@
 #include <QString>
 #include <QStringList>
 
-// What the command line asks for, once the toolkit has taken its own
-// options out of it.
+// How the picture starts out: at fit, as every new picture does by default,
+// or at zoom 1.
+enum class StartZoom { Fit, One };
+
+// What the command line asks for. Read before the toolkit starts, so that
+// --help, --version and a bad option need no display.
 struct CommandLineOptions {
-    enum Outcome {
-        Run,        // start the viewer
-        ShowHelp,   // print `message` to standard output and exit with 0
-        Refuse,     // print `message` to standard error and exit with 2
-    };
-    Outcome outcome = Run;
-    QString message;
-    // The file to open: the first argument that is not an option, or the
-    // first after "--"; empty if none.
-    QString file;
-    bool hasPattern = false;
+    bool run = true;         // false: print and exit with exitCode
+    int exitCode = 0;
+    QString output;          // for stdout
+    QString error;           // for stderr
+    bool fullScreen = false;
+    StartZoom zoom = StartZoom::Fit;
+    QString file;            // absolute, or empty
+    bool hasPattern = false; // shown instead of a file
     TestPattern pattern;
 };
 
-// `arguments` as QCoreApplication::arguments() gives them, program first.
+// `arguments` as main got them, the program first. The toolkit's own
+// options, values included, are left to it.
 CommandLineOptions parseCommandLine(const QStringList &arguments);
-
-// The exit code of a refused command line.
-constexpr int kCommandLineRefused = 2;

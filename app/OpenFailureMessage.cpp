@@ -22,7 +22,9 @@ QString tooLarge(const OpenFailure &failure)
         .arg(size, most);
 }
 
-QString reason(const OpenFailure &failure)
+} // namespace
+
+QString openFailureReason(const OpenFailure &failure)
 {
     switch (failure.outcome) {
     case DecodeOutcome::Loaded:
@@ -52,9 +54,7 @@ QString reason(const OpenFailure &failure)
     return QString();
 }
 
-} // namespace
-
 QString openFailureMessage(const QString &fileName, const OpenFailure &failure)
 {
-    return QStringLiteral("Could not open \u201c%1\u201d.\n\n%2").arg(QDir::toNativeSeparators(fileName), reason(failure));
+    return QStringLiteral("Could not open \u201c%1\u201d.\n\n%2").arg(QDir::toNativeSeparators(fileName), openFailureReason(failure));
 }

@@ -14,5 +14,8 @@ struct OpenFailure {
     QString unreadableReason;     // Unreadable: why, in plain words
 };
 
+// The reason alone, in plain words, on one line.
+QString openFailureReason(const OpenFailure &failure);
+
 // The text of the warning box: the file's name, then the reason in plain words.
 QString openFailureMessage(const QString &fileName, const OpenFailure &failure);

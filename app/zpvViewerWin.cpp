@@ -2,20 +2,28 @@
 
 #include "AboutBox.h"
 #include "AfterFirstFrame.h"
+#include "BackgroundOpen.h"
 #include "ClosedWindowPointer.h"
 #include "DecoderLocation.h"
 #include "DevicePointer.h"
 #include "DisplayControlsMenu.h"
+#include "FileWatch.h"
+#include "FolderListing.h"
 #include "FrameTimes.h"
 #include "FramebufferReport.h"
+#include "FullScreenMode.h"
 #include "ImageInfo.h"
 #include "IsolatedDecode.h"
+#include "KeyActions.h"
 #include "OpenDialogFilters.h"
 #include "OpenFailureMessage.h"
 #include "PixelInspector.h"
 #include "TestPatternMenu.h"
+#include "RecentFiles.h"
+#include "StatusFacts.h"
 #include "UnreadableReason.h"
 #include "ViewMode.h"
+#include "ViewerSettings.h"
 #include "zpvViewer.h"
 #include "zpvViewerScaleDlg.h"
 
@@ -26,6 +34,8 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -35,8 +45,14 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 namespace {
 const char *const kMessageTitle = "Corvane";
+// Ctrl+wheel: the zoom factor of one notch.
+constexpr double kPointerZoomStep = 1.25;
 } // namespace
 
 zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
@@ -106,6 +122,17 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
     statusBar()->addPermanentWidget(pControlsSummary);
     new DisplayControlsMenu(this, ui.menuView, ui.actionScaleImage,
                             [this](const DisplayControls &controls) { applyDisplayControls(controls); });
+    addKeyActions(this, ui.menuFile, ui.menuView, [this](ViewerCommand command) { runCommand(command); });
+    pFullScreen = std::make_unique<FullScreenMode>(this, ui.hboxLayout);
+    pStatus = std::make_unique<StatusFacts>(ui.statusbar);
+    QStringList filters;
+    for (const char *filter : kOpenDialogFilters)
+        filters << QString::fromLatin1(filter);
+    pFolder = std::make_unique<FolderListing>(filterPatterns(filters));
+    addFileMenuEntries();
+    QAction *shortcuts = ui.menuHelp->addAction(QStringLiteral("Keyboard Shortcuts"));
+    shortcuts->setObjectName(QStringLiteral("actionKeyboard_Shortcuts"));
+    connect(shortcuts, &QAction::triggered, this, &zpvViewerWin::showKeyboardShortcuts);
     setAcceptDrops(true);
 
     pDecoder = std::make_unique<WarmDecoder>(decoderProgramPath());
@@ -117,6 +144,9 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
             pViewer->prepareProgram();
         pDecoder->prepare();
     });
+    pOpen = new BackgroundOpen(
+        *pDecoder, [this](DecodeOutcome outcome, DecodedImage &image) { openEnded(outcome, image); },
+        [this](double fDone) { showOpenProgress(fDone); }, this);
 }
 
 // The panes are destroyed after this body, and they never draw while being
@@ -130,6 +160,7 @@ zpvViewerWin::~zpvViewerWin()
 void zpvViewerWin::renderBothPanes()
 {
     pInspector->renderPanes();
+    pStatus->showZoom(pViewer->zoom());
 }
 
 void zpvViewerWin::openFileDialogue()
@@ -143,49 +174,179 @@ void zpvViewerWin::openFileDialogue()
 
 void zpvViewerWin::openImage(const QString &fileName)
 {
-    // A drop can arrive while the decoder of an earlier file is still at work.
-    if (fileName.isEmpty() || bDecoding)
+    openFile(fileName, OpenOrigin::User);
+}
+
+void zpvViewerWin::openFile(const QString &fileName, OpenOrigin origin)
+{
+    if (fileName.isEmpty())
         return;
-    bDecoding = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    DecodedImage image;
-    OpenFailure failure;
-    failure.outcome = pDecoder->decode(
-        fileName, image, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10); },
-        [this, &failure](const ImageShape &shape) {
-            failure.picture = shape;
-            return pViewer->canHold(shape.width, shape.height, shape.format, shape.type);
-        });
+    // A new open while one runs stops the first: the last one wins.
+    if (pOpen->running())
+        pOpen->cancel();
+    else
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    strOpening = fileName;
+    eOpening = origin;
+    openingShape = ImageShape();
+    pCancelOpen->setEnabled(true);
+    pOpen->start(fileName, [this](const ImageShape &shape) {
+        openingShape = shape;
+        return pViewer->canHold(shape.width, shape.height, shape.format, shape.type);
+    });
+}
+
+void zpvViewerWin::openEnded(DecodeOutcome outcome, DecodedImage &image)
+{
     QApplication::restoreOverrideCursor();
-    bDecoding = false;
+    pCancelOpen->setEnabled(false);
     // The next file's decoder gets ready while the user looks at this
     // picture or reads why it did not open, once the event loop has had its
     // turn: starting a process then costs the picture nothing.
     QTimer::singleShot(0, this, [this] { pDecoder->prepare(); });
-    if (failure.outcome != DecodeOutcome::Loaded) {
-        showOpenFailure(fileName, failure);
-        return;
+    if (outcome != DecodeOutcome::Loaded) {
+        OpenFailure failure;
+        failure.outcome = outcome;
+        failure.picture = openingShape;
+        showOpenFailure(strOpening, eOpening, failure);
+    } else {
+        showDecoded(strOpening, eOpening, image);
     }
+}
+
+bool zpvViewerWin::isOpening() const
+{
+    return pOpen->running();
+}
+
+void zpvViewerWin::cancelOpen()
+{
+    if (!pOpen->running())
+        return;
+    pOpen->cancel();
+    QApplication::restoreOverrideCursor();
+    pCancelOpen->setEnabled(false);
+    pStatus->say(QStringLiteral("Open cancelled"));
+    QTimer::singleShot(0, this, [this] { pDecoder->prepare(); });
+}
+
+void zpvViewerWin::showOpenProgress(double fDone)
+{
+    const QString name = QFileInfo(strOpening).fileName();
+    pStatus->say(fDone < 0.0 ? QStringLiteral("Opening %1 ...").arg(name)
+                             : QStringLiteral("Opening %1: %2 %").arg(name).arg(std::lround(fDone * 100.0)));
+}
+
+void zpvViewerWin::showDecoded(const QString &fileName, OpenOrigin origin, DecodedImage &image)
+{
     const PixelUpload &upload = image.upload();
+    // A reload of a picture of the same size keeps the place the user looks at.
+    const bool reloaded = origin == OpenOrigin::Reload || origin == OpenOrigin::Watched;
+    const bool keepView = reloaded && pViewer->hasImage() && pViewer->imageWidth() == upload.width
+                       && pViewer->imageHeight() == upload.height;
+    const float fZoom = pViewer->zoom();
+    const float fPanX = pViewer->panX();
+    const float fPanY = pViewer->panY();
     pViewer->setImage(upload.width, upload.height, upload.pixels, upload.format, upload.type);
     pInspector->setSourceType(image.shownType());
+    if (keepView)
+        pViewer->restoreView(fZoom, fPanX, fPanY);
+    else if (eStartZoom == StartZoom::One)
+        pViewer->setZoom(1.0f);
     strImageInfo = imageInfoText(static_cast<int>(image.shownFormat()), static_cast<int>(image.shownType()));
     // The texture has its own copy: the decoder's pages go before drawing.
     image = DecodedImage();
+    pFolder->setCurrent(fileName);
+    pWatch->setFile(fileName);
+    if (origin == OpenOrigin::User)
+        pRecent->add(pFolder->current());
+    pStatus->clearNews();
+    pStatus->showFile(QFileInfo(fileName).fileName(), pViewer->imageWidth(), pViewer->imageHeight(),
+                      QString::fromStdString(strImageInfo).replace(QLatin1Char('\n'), QLatin1String(", ")));
+    pStatus->showPlace(pFolder->position(), pFolder->count());
     renderBothPanes();
 }
 
-void zpvViewerWin::showOpenFailure(const QString &fileName, OpenFailure failure)
+void zpvViewerWin::showOpenFailure(const QString &fileName, OpenOrigin origin, OpenFailure failure)
 {
     failure.maxTextureSize = pViewer->maxTextureSize();
     failure.limits = DecodeLimits::fromEnvironment();
     if (failure.outcome == DecodeOutcome::Unreadable)
         failure.unreadableReason = unreadableReason(fileName);
+    // Stepping through a folder goes on from a file that did not open, and
+    // a box at every such file would stand in the way; so would one each
+    // time a watched file is caught half written.
+    if (origin == OpenOrigin::Step || origin == OpenOrigin::Watched) {
+        pFolder->setCurrent(fileName);
+        pStatus->showPlace(pFolder->position(), pFolder->count());
+        pStatus->say(QFileInfo(fileName).fileName() + QStringLiteral(": ") + openFailureReason(failure));
+        return;
+    }
     // Plain text: a file name is no markup.
     QMessageBox box(QMessageBox::Warning, kMessageTitle, openFailureMessage(fileName, failure), QMessageBox::Ok,
                     this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+void zpvViewerWin::addFileMenuEntries()
+{
+    auto *recentMenu = new QMenu(QStringLiteral("Open Recent"), this);
+    recentMenu->setObjectName(QStringLiteral("menuOpen_Recent"));
+    pRecent = new RecentFiles(
+        recentMenu, [this](const QString &path) { openImage(path); },
+        [this](const QString &path, const QString &reason) {
+            pStatus->say(QStringLiteral("%1 is gone from the recent files: %2.").arg(QFileInfo(path).fileName(), reason));
+        });
+    pWatch = new FileWatch([this] { openFile(pFolder->current(), OpenOrigin::Watched); }, this);
+    auto *watch = new QAction(QStringLiteral("Watch for Changes"), this);
+    watch->setObjectName(QStringLiteral("actionWatch_for_Changes"));
+    watch->setCheckable(true);
+    watch->setChecked(viewerSettings().value(QStringLiteral("watchForChanges"), false).toBool());
+    pWatch->setEnabled(watch->isChecked());
+    connect(watch, &QAction::toggled, this, [this](bool bOn) {
+        viewerSettings().setValue(QStringLiteral("watchForChanges"), bOn);
+        pWatch->setEnabled(bOn);
+    });
+    pCancelOpen = new QAction(QStringLiteral("Cancel Open"), this);
+    pCancelOpen->setObjectName(QStringLiteral("actionCancel_Open"));
+    pCancelOpen->setEnabled(false);
+    connect(pCancelOpen, &QAction::triggered, this, &zpvViewerWin::cancelOpen);
+    ui.menuFile->insertAction(ui.actionExit, pCancelOpen);
+    ui.menuFile->insertMenu(ui.actionExit, recentMenu);
+    ui.menuFile->insertAction(ui.actionExit, watch);
+    ui.menuFile->insertSeparator(ui.actionExit);
+}
+
+QString zpvViewerWin::currentFile() const
+{
+    return pFolder->current();
+}
+
+void zpvViewerWin::stepThroughFolder(ViewerCommand command)
+{
+    if (pFolder->current().isEmpty())
+        return;
+    FolderListing::Step step = FolderListing::Step::Next;
+    if (command == ViewerCommand::PreviousFile)
+        step = FolderListing::Step::Previous;
+    else if (command == ViewerCommand::FirstFile)
+        step = FolderListing::Step::First;
+    else if (command == ViewerCommand::LastFile)
+        step = FolderListing::Step::Last;
+    const QString target = pFolder->target(step);
+    if (target.isEmpty()) {
+        const bool towardsStart = step == FolderListing::Step::Previous || step == FolderListing::Step::First;
+        pStatus->say(towardsStart ? QStringLiteral("first file") : QStringLiteral("last file"));
+        return;
+    }
+    openFile(target, OpenOrigin::Step);
+}
+
+void zpvViewerWin::reload()
+{
+    if (!pFolder->current().isEmpty())
+        openFile(pFolder->current(), OpenOrigin::Reload);
 }
 
 void zpvViewerWin::showImageInfo()
@@ -296,11 +457,118 @@ void zpvViewerWin::mouseMoveEvent(QMouseEvent *event)
 
 void zpvViewerWin::wheelEvent(QWheelEvent *event)
 {
+    if (event->modifiers() & Qt::ControlModifier) {
+        zoomAtPointer(event);
+        return;
+    }
     // One notch is 120 whichever way the wheel is mounted.
     const QPoint angle = event->angleDelta();
     const int delta = angle.y() != 0 ? angle.y() : angle.x();
     pViewer->zoomBy(static_cast<float>(delta / 3600.0));
     renderBothPanes();
+}
+
+void zpvViewerWin::zoomAtPointer(QWheelEvent *event)
+{
+    const QPoint angle = event->angleDelta();
+    const int delta = angle.y() != 0 ? angle.y() : angle.x();
+    // The pane under the pointer, or the nearer one over the gap between them.
+    zpvGLWidget *pane = ui.Image8BWidget;
+    if (event->position().x() < (ui.Image10BWidget->geometry().right() + ui.Image8BWidget->geometry().left()) / 2.0)
+        pane = ui.Image10BWidget;
+    const QPointF inPane = event->position() - QPointF(pane->mapTo(this, QPoint(0, 0)));
+    const double ratio = pane->devicePixelRatioF();
+    pViewer->zoomAt(static_cast<float>(std::pow(kPointerZoomStep, delta / 120.0)), pane->deviceSize().width(),
+                    pane->viewMode(), inPane.x() * ratio, inPane.y() * ratio);
+    renderBothPanes();
+}
+
+void zpvViewerWin::panByTenth(int nColumns, int nRows)
+{
+    const QSize pane = ui.Image10BWidget->deviceSize();
+    // The view moves over the picture: the picture moves the other way.
+    pViewer->panBy(-nColumns * pane.width() / 10, -nRows * pane.height() / 10);
+}
+
+void zpvViewerWin::runCommand(ViewerCommand command)
+{
+    switch (command) {
+    case ViewerCommand::ZoomOne:
+        pViewer->setZoom(1.0f);
+        break;
+    case ViewerCommand::Fit:
+        pViewer->fitPicture();
+        break;
+    case ViewerCommand::ZoomIn:
+        pViewer->scaleZoom(2.0f);
+        break;
+    case ViewerCommand::ZoomOut:
+        pViewer->scaleZoom(0.5f);
+        break;
+    case ViewerCommand::PanLeft:
+        panByTenth(-1, 0);
+        break;
+    case ViewerCommand::PanRight:
+        panByTenth(1, 0);
+        break;
+    case ViewerCommand::PanUp:
+        panByTenth(0, -1);
+        break;
+    case ViewerCommand::PanDown:
+        panByTenth(0, 1);
+        break;
+    case ViewerCommand::FullScreen:
+        setFullScreen(!isFullScreenMode());
+        return;
+    case ViewerCommand::Escape:
+        if (isOpening())
+            cancelOpen();
+        else
+            setFullScreen(false);
+        return;
+    case ViewerCommand::NextFile:
+    case ViewerCommand::PreviousFile:
+    case ViewerCommand::FirstFile:
+    case ViewerCommand::LastFile:
+        stepThroughFolder(command);
+        return;
+    case ViewerCommand::Reload:
+        reload();
+        return;
+    }
+    renderBothPanes();
+}
+
+void zpvViewerWin::setFullScreen(bool bOn)
+{
+    if (bOn)
+        pFullScreen->enter();
+    else
+        pFullScreen->leave();
+}
+
+bool zpvViewerWin::isFullScreenMode() const
+{
+    return pFullScreen->active();
+}
+
+void zpvViewerWin::showKeyboardShortcuts()
+{
+    QString text = keyHelpTable(QString());
+    // Every other command with keys of its own, by its menu text.
+    for (const QAction *action : findChildren<QAction *>()) {
+        const bool listed = std::any_of(std::begin(kKeyBindings), std::end(kKeyBindings), [action](const KeyBinding &b) {
+            return action->objectName() == QLatin1String(b.objectName);
+        });
+        if (listed || action->shortcuts().isEmpty())
+            continue;
+        QStringList keys;
+        for (const QKeySequence &sequence : action->shortcuts())
+            keys << sequence.toString(QKeySequence::NativeText);
+        text += keyHelpLine(keys.join(QStringLiteral(", ")), action->text().remove(QLatin1Char('&')));
+    }
+    AboutBox box(QStringLiteral("Keyboard Shortcuts"), text, this);
+    box.exec();
 }
 
 QString zpvViewerWin::aboutText() const

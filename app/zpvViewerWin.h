@@ -1,7 +1,9 @@
 #pragma once
 
+#include "CommandLineOptions.h"
 #include "OpenFailureMessage.h"
 #include "TestPattern.h"
+#include "ViewerKeys.h"
 #include "ui_MainWindow.h"
 
 #include <QMainWindow>
@@ -9,11 +11,18 @@
 #include <memory>
 #include <string>
 
+class BackgroundOpen;
+class DecodedImage;
 class DevicePointer;
 class PixelInspector;
 class DisplayControlsMenu;
 class QLabel;
 struct DisplayControls;
+class FileWatch;
+class FolderListing;
+class RecentFiles;
+class FullScreenMode;
+class StatusFacts;
 class WarmDecoder;
 class zpvViewer;
 class zpvViewerScaleDlg;
@@ -36,6 +45,17 @@ public:
     void showPattern(const TestPattern &pattern);
     // The text "Image Information..." shows for the last file opened.
     const std::string &imageInformation() const { return strImageInfo; }
+    // The zoom every new picture starts at.
+    void setStartZoom(StartZoom zoom) { eStartZoom = zoom; }
+    void setFullScreen(bool bOn);
+    bool isFullScreenMode() const;
+    void runCommand(ViewerCommand command);
+    // Whether a file's decoder is at work.
+    bool isOpening() const;
+    // Stops the decoder at work, keeping the picture.
+    void cancelOpen();
+    // The file shown now, or tried last while stepping through its folder.
+    QString currentFile() const;
 
 public slots:
     void openFileDialogue();
@@ -46,6 +66,7 @@ public slots:
     void showScaleDlg();
     void updateScale(float fScale, float fThreshold);
     void showAbout();
+    void showKeyboardShortcuts();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -58,7 +79,19 @@ protected:
 private:
     void renderBothPanes();
     void applyDisplayControls(const DisplayControls &controls);
-    void showOpenFailure(const QString &fileName, OpenFailure failure);
+    // Where an open came from decides how a failure is told and what
+    // happens to the view.
+    enum class OpenOrigin { User, Step, Reload, Watched };
+    void openFile(const QString &fileName, OpenOrigin origin);
+    void openEnded(DecodeOutcome outcome, DecodedImage &image);
+    void showOpenProgress(double fDone);
+    void showDecoded(const QString &fileName, OpenOrigin origin, DecodedImage &image);
+    void showOpenFailure(const QString &fileName, OpenOrigin origin, OpenFailure failure);
+    void stepThroughFolder(ViewerCommand command);
+    void reload();
+    void addFileMenuEntries();
+    void zoomAtPointer(QWheelEvent *event);
+    void panByTenth(int nColumns, int nRows);
 
     Ui::MainWindow ui;
     zpvViewerScaleDlg *pScaleDlg = nullptr;
@@ -69,6 +102,19 @@ private:
     // transformed picture by mistake.
     QLabel *pControlsSummary = nullptr;
     std::unique_ptr<WarmDecoder> pDecoder;
+    std::unique_ptr<FullScreenMode> pFullScreen;
+    std::unique_ptr<StatusFacts> pStatus;
+    std::unique_ptr<FolderListing> pFolder;
+    RecentFiles *pRecent = nullptr;
+    FileWatch *pWatch = nullptr;
+    BackgroundOpen *pOpen = nullptr;
+    QAction *pCancelOpen = nullptr;
+    // The open under way: its file, where it came from, and the picture's
+    // size should the renderer turn it down.
+    QString strOpening;
+    OpenOrigin eOpening = OpenOrigin::User;
+    ImageShape openingShape;
+    StartZoom eStartZoom = StartZoom::Fit;
     std::string strImageInfo;
     // Where the last left press, release or handled move was, in device
     // pixels of the screen: the picture moves in device pixels, so in those
@@ -77,5 +123,4 @@ private:
     int nLastY = 0;
     bool bDragging = false;
     bool bContinuousView = false;
-    bool bDecoding = false;
 };

@@ -162,3 +162,9 @@ bool handOverResult(const HandOverImage &image, WorkerPool &pool)
     std::memcpy(block, &header, sizeof header);
     return writeAllAt(fd, block, sizeof block, 0);
 }
+
+void noteReadProgress(std::uint64_t bytesRead)
+{
+    // One aligned write of the whole value: the viewer never reads half of it.
+    writeAllAt(kResultDescriptor, &bytesRead, sizeof bytesRead, kProgressOffset);
+}

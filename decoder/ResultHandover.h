@@ -2,6 +2,8 @@
 
 #include "RgbaHalf.h"
 
+#include <cstdint>
+
 class WorkerPool;
 
 // What the decoder hands the viewer for DevIL's current image: its pixels as
@@ -25,3 +27,6 @@ std::uint64_t handOverBytes(const HandOverImage &image);
 // passed as the result descriptor, the rows spread over every thread of
 // `pool`. false: a write failed.
 bool handOverResult(const HandOverImage &image, WorkerPool &pool);
+
+// Notes in the result file how far the decoder has read through the file.
+void noteReadProgress(std::uint64_t bytesRead);

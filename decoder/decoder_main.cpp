@@ -58,8 +58,12 @@ int main(int argc, char **)
     WorkerPool pool;
     HandOverImage image;
     // The pages a decoder has read through go while it decodes: a large
-    // file need not stay whole in memory beside its decoded picture.
-    const auto letGo = [&file](std::size_t offset) { file.forgetBefore(offset); };
+    // file need not stay whole in memory beside its decoded picture. How
+    // far it has got is the viewer's progress to show.
+    const auto letGo = [&file](std::size_t offset) {
+        file.forgetBefore(offset);
+        noteReadProgress(offset);
+    };
     if (!decodeWithEveryDecoder(encodedName, file.bytes(), letGo) || !currentImageForHandOver(image))
         return DecoderUndecodable;
     // A picture whose hand-over the viewer would not take is one too large

@@ -105,38 +105,6 @@ pid_t startDecoder(const QByteArray &decoder, int requestFd, int resultFd, int m
     return failed ? -1 : pid;
 }
 
-// Waits for the decoder, stopping it once the deadline has passed, and
-// reads what it says meanwhile: a full pipe would stop it mid-sentence.
-// Returns its wait status, or -1 when it had to be stopped.
-int awaitDecoder(pid_t pid, std::chrono::steady_clock::time_point deadline, const std::function<void()> &whileWaiting,
-                 DecoderMessages &messages)
-{
-    Descriptor exited(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
-    bool talking = messages.drain();
-    for (;;) {
-        int status = 0;
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid || done < 0 || std::chrono::steady_clock::now() >= deadline) {
-            if (done != pid) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-            }
-            // Gone, and its end of the pipe with it: the rest is there to read.
-            messages.drain();
-            return done == pid ? status : -1;
-        }
-        if (whileWaiting)
-            whileWaiting();
-        pollfd fds[2] = {{exited.get(), POLLIN, 0}, {talking ? messages.descriptor() : -1, POLLIN, 0}};
-        if (exited.get() >= 0 || talking)
-            poll(fds, 2, exited.get() >= 0 ? 10 : 2);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        if (talking)
-            talking = messages.drain();
-    }
-}
-
 DecodeOutcome outcomeOfStatus(int status)
 {
     if (status < 0)
@@ -265,6 +233,7 @@ struct WarmDecoder::Process {
     Descriptor request;
     Descriptor result;
     std::unique_ptr<DecoderMessages> messages;
+    Descriptor exited;  // the pidfd, once the decode is under way
     DecodeLimits limits;
 
     ~Process()
@@ -354,12 +323,12 @@ void WarmDecoder::discard()
     waiting_.reset();
 }
 
-DecodeOutcome WarmDecoder::decode(const QString &fileName, DecodedImage &image,
-                                  const std::function<void()> &whileWaiting, const ShowableCheck &canShow)
+std::unique_ptr<RunningDecode> WarmDecoder::start(const QString &fileName, DecodeOutcome &failure)
 {
     const QByteArray encodedName = QFile::encodeName(fileName);
+    failure = DecodeOutcome::Unreadable;
     if (!isOpenableFileName(encodedName))
-        return DecodeOutcome::Unreadable;
+        return nullptr;
     const DecodeLimits limits = currentLimits();
     if (waiting_ && (!sameLimits(waiting_->limits, limits) || !waiting_->alive()))
         discard();
@@ -371,20 +340,108 @@ DecodeOutcome WarmDecoder::decode(const QString &fileName, DecodedImage &image,
         if (waiting_ && !waiting_->send(encodedName))
             discard();
     }
-    std::unique_ptr<Process> process = std::move(waiting_);
-    if (!process)
-        return DecodeOutcome::Unavailable;
+    failure = DecodeOutcome::Unavailable;
+    if (!waiting_)
+        return nullptr;
+    return std::make_unique<RunningDecode>(std::move(waiting_));
+}
 
-    // The decoder's own CPU limit catches a busy loop; the margin here
-    // catches one that sleeps, e.g. on a pipe that never delivers.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.timeSeconds + 5);
-    const int status = awaitDecoder(process->pid, deadline, whileWaiting, *process->messages);
-    process->pid = -1;  // reaped
-    process->messages->log();
-    const DecodeOutcome outcome = outcomeOfStatus(status);
+DecodeOutcome WarmDecoder::decode(const QString &fileName, DecodedImage &image,
+                                  const std::function<void()> &whileWaiting, const ShowableCheck &canShow)
+{
+    DecodeOutcome failure = DecodeOutcome::Unavailable;
+    const std::unique_ptr<RunningDecode> running = start(fileName, failure);
+    if (!running)
+        return failure;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(running->deadlineMs());
+    while (!running->ended()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            running->stop();
+            break;
+        }
+        if (whileWaiting)
+            whileWaiting();
+        if (running->endNotifier() >= 0) {
+            pollfd fd{running->endNotifier(), POLLIN, 0};
+            poll(&fd, 1, 10);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    return running->finish(image, canShow);
+}
+
+RunningDecode::RunningDecode(std::unique_ptr<WarmDecoder::Process> process) : process_(std::move(process))
+{
+    process_->exited.reset(static_cast<int>(syscall(SYS_pidfd_open, process_->pid, 0)));
+    talking_ = process_->messages->drain();
+}
+
+// The process's own destructor stops and reaps a decoder still at work.
+RunningDecode::~RunningDecode() = default;
+
+int RunningDecode::endNotifier() const
+{
+    return process_->exited.get();
+}
+
+bool RunningDecode::ended()
+{
+    if (ended_)
+        return true;
+    // What it says is read as it goes: a full pipe would stop it mid-sentence.
+    if (talking_)
+        talking_ = process_->messages->drain();
+    const pid_t done = waitpid(process_->pid, &status_, WNOHANG);
+    if (done == 0)
+        return false;
+    if (done < 0)
+        stopped_ = true;  // not ours to wait for: nothing sound can come of it
+    reaped();
+    return true;
+}
+
+void RunningDecode::reaped()
+{
+    process_->pid = -1;
+    ended_ = true;
+    // Gone, and its end of the pipe with it: the rest is there to read.
+    process_->messages->drain();
+    process_->messages->log();
+}
+
+int RunningDecode::deadlineMs() const
+{
+    return static_cast<int>((process_->limits.timeSeconds + 5) * 1000);
+}
+
+void RunningDecode::stop()
+{
+    if (ended_)
+        return;
+    kill(process_->pid, SIGKILL);
+    waitpid(process_->pid, nullptr, 0);
+    stopped_ = true;
+    reaped();
+}
+
+std::uint64_t RunningDecode::bytesRead() const
+{
+    std::uint64_t bytes = 0;
+    if (pread(process_->result.get(), &bytes, sizeof bytes, static_cast<off_t>(kProgressOffset))
+        != static_cast<ssize_t>(sizeof bytes))
+        return 0;
+    return bytes;
+}
+
+DecodeOutcome RunningDecode::finish(DecodedImage &image, const ShowableCheck &canShow)
+{
+    if (!ended_)
+        stop();
+    const DecodeOutcome outcome = stopped_ ? DecodeOutcome::TimedOut : outcomeOfStatus(status_);
     if (outcome != DecodeOutcome::Loaded)
         return outcome;
-    return adoptDecodedImage(process->result.get(), process->limits, image, canShow);
+    return adoptDecodedImage(process_->result.get(), process_->limits, image, canShow);
 }
 
 DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &fileName, DecodedImage &image,

@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,6 +62,8 @@ private:
     unsigned shownType_ = 0;
 };
 
+class RunningDecode;
+
 // The decoder process at `decoderPath`, one process per file. A process is
 // started ahead of need and waits, its libraries loaded, until it is told
 // which file to decode; afterwards it is gone, whatever happened to it.
@@ -83,10 +87,16 @@ public:
     DecodeOutcome decode(const QString &fileName, DecodedImage &image, const std::function<void()> &whileWaiting = {},
                          const ShowableCheck &canShow = {});
 
+    // Hands `fileName` to the waiting decoder, or to one started now, and
+    // returns at once with the decode under way; or null, with the reason
+    // in `failure`, when none could take it.
+    std::unique_ptr<RunningDecode> start(const QString &fileName, DecodeOutcome &failure);
+
     // The process waiting for its file, or -1.
     pid_t waitingProcess() const;
 
 private:
+    friend class RunningDecode;
     struct Process;
     void discard();
     // The limits in the environment now; warns of a value it cannot take.
@@ -106,6 +116,42 @@ private:
 // accepts changes `image`: Loaded, else Unavailable or Refused.
 DecodeOutcome adoptDecodedImage(int resultFd, const DecodeLimits &limits, DecodedImage &image,
                                 const ShowableCheck &canShow = {});
+
+// A decode under way in a decoder process of its own. Going, it stops the
+// decoder if it is still at work.
+class RunningDecode {
+public:
+    explicit RunningDecode(std::unique_ptr<WarmDecoder::Process> process);
+    ~RunningDecode();
+    RunningDecode(const RunningDecode &) = delete;
+    RunningDecode &operator=(const RunningDecode &) = delete;
+
+    // Becomes readable when the decoder ends; -1 where the kernel has no
+    // process descriptors, and then only polling ended() tells.
+    int endNotifier() const;
+    // Whether the decoder has ended, by itself or stopped.
+    bool ended();
+    // Wall-clock milliseconds after which the decoder is to be stopped: its
+    // own CPU limit catches a busy loop, this one a decoder that sleeps.
+    int deadlineMs() const;
+    // Stops the decoder at once.
+    void stop();
+    // How many bytes of the file the decoder has read through, as it last
+    // noted; 0 before its first note. Its word only, which may be any number.
+    std::uint64_t bytesRead() const;
+    // Once ended: what came of it, and only on success a changed `image`.
+    DecodeOutcome finish(DecodedImage &image, const ShowableCheck &canShow = {});
+
+private:
+    // Notes the end, and logs what the decoder said.
+    void reaped();
+
+    std::unique_ptr<WarmDecoder::Process> process_;
+    int status_ = 0;
+    bool ended_ = false;
+    bool stopped_ = false;
+    bool talking_ = false;
+};
 
 // One decode in a decoder started for it alone.
 DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &fileName, DecodedImage &image,

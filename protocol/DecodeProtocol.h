@@ -45,7 +45,14 @@ struct DecodedHeader {
 constexpr char kDecodedMagic[8] = {'C', 'R', 'V', 'D', 'E', 'C', '0', '2'};
 constexpr std::size_t kPixelOffset = 64;
 constexpr int kResultDescriptor = 3;
-static_assert(sizeof(DecodedHeader) <= kPixelOffset, "header must fit before the pixels");
+// While it decodes, the decoder notes here how many of the file's bytes it
+// has read through, as a std::uint64_t; the viewer shows it as progress.
+// Between the header and the pixels: the pixels never overwrite it, and the
+// header block written last leaves it zero. It is the decoder's word like
+// everything else here, so the viewer bounds it before showing it.
+constexpr std::size_t kProgressOffset = 56;
+static_assert(sizeof(DecodedHeader) <= kProgressOffset, "header must fit before the progress note");
+static_assert(kProgressOffset + sizeof(std::uint64_t) <= kPixelOffset, "progress note must fit before the pixels");
 
 // The decoder's exit codes, away from 1: runtimes that catch a crash (a
 // sanitizer, an abort handler) commonly exit with 1, and that must read as a

@@ -24,14 +24,21 @@ double centreOf(int size)
 
 } // namespace
 
+PaneAnchor paneAnchor(const PaneFrame &frame, int viewMode)
+{
+    PaneAnchor anchor{centreOf(frame.sharedWidth), centreOf(frame.sharedHeight)};
+    if (viewMode == ViewLeftHalf)
+        anchor.x = frame.paneWidth;
+    else if (viewMode == ViewRightHalf)
+        anchor.x = 0.0;
+    return anchor;
+}
+
 PicturePlace placePicture(const PaneFrame &frame, int viewMode, const PictureView &view)
 {
-    double anchorX = centreOf(frame.sharedWidth);
-    if (viewMode == ViewLeftHalf)
-        anchorX = frame.paneWidth;
-    else if (viewMode == ViewRightHalf)
-        anchorX = 0.0;
-    const double anchorY = centreOf(frame.sharedHeight);
+    const PaneAnchor anchor = paneAnchor(frame, viewMode);
+    const double anchorX = anchor.x;
+    const double anchorY = anchor.y;
 
     const double zoom = view.zoom;
     const double left = snapped(anchorX + zoom * (double(view.panX) + view.quadLeft));

@@ -30,6 +30,15 @@ struct PaneFrame {
     int sharedHeight = 0;
 };
 
+// The point of a pane that the pan is measured from: the picture's centre
+// lies there when the pan is 0, and zooming leaves the picture point there
+// where it is. In the pane's own pixels from its top-left corner, y downward.
+struct PaneAnchor {
+    double x = 0.0;
+    double y = 0.0;
+};
+PaneAnchor paneAnchor(const PaneFrame &frame, int viewMode);
+
 // Places the picture for a view mode (ViewMode.h). The picture's top-left
 // corner always lands on a pixel corner, so at zoom 1 every pane pixel shows
 // exactly one texel; in the whole view every pane centres on the shared size,

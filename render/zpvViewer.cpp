@@ -91,6 +91,57 @@ void zpvViewer::panBy(int dx, int dy)
     fPanY -= static_cast<float>(dy) / fZoom;
 }
 
+float zpvViewer::boundedZoom(float fWanted) const
+{
+    // Zoom 1 may lie below fit for a small picture; stepping out from there
+    // stays there rather than jumping in.
+    const float fit = fitZoom();
+    const float lowest = fZoom < fit ? fZoom : fit;
+    if (!(fWanted > lowest))
+        return lowest;
+    return fWanted < kMaxZoom ? fWanted : kMaxZoom;
+}
+
+void zpvViewer::setZoom(float fNewZoom)
+{
+    fZoom = fNewZoom < kMaxZoom ? fNewZoom : kMaxZoom;
+}
+
+void zpvViewer::restoreView(float fSavedZoom, float fSavedPanX, float fSavedPanY)
+{
+    setZoom(fSavedZoom);
+    fPanX = fSavedPanX;
+    fPanY = fSavedPanY;
+}
+
+void zpvViewer::fitPicture()
+{
+    fZoom = fitZoom();
+    fPanX = 0.0f;
+    fPanY = 0.0f;
+}
+
+void zpvViewer::scaleZoom(float fFactor)
+{
+    fZoom = boundedZoom(fZoom * fFactor);
+}
+
+void zpvViewer::zoomAt(float fFactor, int paneWidth, int viewMode, double x, double y)
+{
+    const float fOld = fZoom;
+    fZoom = boundedZoom(fZoom * fFactor);
+    if (!(fOld > 0.0f) || !(fZoom > 0.0f))
+        return;
+    // The point at (dx, dy) from the anchor shows picture point
+    // dx / zoom - panX (y upward): it stays put when the pan takes up the
+    // difference between the old and the new zoom.
+    const PaneAnchor anchor = paneAnchor({paneWidth, nViewportWidth, nViewportHeight}, viewMode);
+    const double dx = x - anchor.x;
+    const double dy = y - anchor.y;
+    fPanX = static_cast<float>(fPanX + dx / fZoom - dx / fOld);
+    fPanY = static_cast<float>(fPanY - dy / fZoom + dy / fOld);
+}
+
 void zpvViewer::setScale(float fNewScale, float fNewThreshold)
 {
     fScale = fNewScale;

@@ -27,6 +27,18 @@ public:
     float fitZoom() const;
     void zoomBy(float fDelta);
     void panBy(int dx, int dy);
+    // Zoom 1 shows one texel per device pixel; the pane's centre keeps its
+    // picture point, as with every zoom change below except zoomAt.
+    void setZoom(float fNewZoom);
+    // The whole picture, centred.
+    void fitPicture();
+    // Multiplies the zoom, never below fit nor above kMaxZoom.
+    void scaleZoom(float fFactor);
+    // Puts back a zoom and pan saved from zoom() and panX(), panY().
+    void restoreView(float fSavedZoom, float fSavedPanX, float fSavedPanY);
+    // The same about a point of a pane, in its device pixels from its
+    // top-left corner: the picture point there stays there.
+    void zoomAt(float fFactor, int paneWidth, int viewMode, double x, double y);
     void setImage(int width, int height, const void *pixels, GLenum format, GLenum type);
     // Whether the driver can hold an image of this size and layout as a
     // texture; asks the context current now.
@@ -76,14 +88,19 @@ public:
     float scale() const { return fScale; }
     float threshold() const { return fThreshold; }
     float quadRight() const { return fQuadRight; }
+    int imageWidth() const { return nTextureWidth; }
+    int imageHeight() const { return nTextureHeight; }
     float quadTop() const { return fQuadTop; }
     int textureWidth() const { return hasImage() ? nTextureWidth : 0; }
     int textureHeight() const { return hasImage() ? nTextureHeight : 0; }
 
     static constexpr GLuint kNoTexture = 0xFFFFFFFFu;
+    // Past this a texel covers more than a large screen.
+    static constexpr float kMaxZoom = 4096.0f;
 
 private:
     void sizeQuad(float width, float height);
+    float boundedZoom(float fWanted) const;
     void createTexture(int width, int height, const void *pixels, GLenum format, GLenum type);
     bool compileShader(GLuint shader, const char *source);
     static void setSharedUniform(GLint location, float value);

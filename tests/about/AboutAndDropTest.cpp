@@ -51,6 +51,8 @@ protected:
         mime.setUrls(urls);
         QDropEvent event(QPointF(100, 100), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(window.get(), &event);
+        // The decode goes on in the background.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isOpening(); }, 90000));
     }
 
     QString writeBluePng(const char *name)

@@ -161,6 +161,59 @@ TEST_F(CommandLine, OpensTheFileItIsGiven)
     }
 }
 
+// Over SSH or in a script there may be no display at all.
+TEST_F(CommandLine, HelpVersionAndBadOptionsNeedNoDisplay)
+{
+    QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+    noDisplay.remove("DISPLAY");
+    noDisplay.remove("WAYLAND_DISPLAY");
+    noDisplay.remove("QT_QPA_PLATFORM");
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char *output;  // on stdout, or on stderr when the code is not 0
+    } cases[] = {
+        {{"--help"}, 0, "--fullscreen"},
+        {{"-h"}, 0, "--zoom <1|fit>"},
+        {{"--help"}, 0, "Ctrl+0, 1"},
+        {{"--help"}, 0, "PgDown, Space"},
+        {{"--version"}, 0, "Veltra Corvane "},
+        {{"--bogus", "blue.png"}, 2, "bogus"},
+        {{"--zoom", "3"}, 2, "--zoom takes 1 or fit"},
+        {{"--zoom"}, 2, "zoom"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess process;
+        process.setProcessEnvironment(noDisplay);
+        process.setWorkingDirectory(dir.path());
+        process.start(QCoreApplication::applicationDirPath() + "/corvane", c.arguments);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.exitCode);
+        const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_TRUE((c.exitCode == 0 ? out : err).contains(c.output)) << out.toStdString() << err.toStdString();
+        EXPECT_TRUE((c.exitCode == 0 ? err : out).isEmpty());
+    }
+}
+
+TEST_F(CommandLine, FullScreenCoversTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"--fullscreen", "blue.png"}, QProcessEnvironment::systemEnvironment()));
+    EXPECT_TRUE(bothPanesShow(blue));
+    XWindowAttributes root;
+    ASSERT_TRUE(XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &root));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            XWindowAttributes shown;
+            const Window window = findWindow(dpy, DefaultRootWindow(dpy), "Veltra Corvane");
+            return window && XGetWindowAttributes(dpy, window, &shown) && shown.width == root.width
+                && shown.height == root.height;
+        },
+        10000));
+}
+
 TEST_F(CommandLine, AFileThatDoesNotOpenLeavesTheStartUpPictureAndSaysWhy)
 {
     ASSERT_NO_FATAL_FAILURE(start({"notes.png"}, QProcessEnvironment::systemEnvironment()));

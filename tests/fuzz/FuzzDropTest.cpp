@@ -79,6 +79,8 @@ protected:
         QDropEvent event(QPointF(100, 100), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(window.get(), &event);
         ASSERT_TRUE(event.isAccepted());
+        // The decode goes on in the background.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isOpening(); }, 90000));
     }
 
     // Off the fit and off centre, so that a refused file that reset the

@@ -14,26 +14,42 @@
 
 namespace {
 
-// Whether /proc/PID/stat ("PID (NAME) STATE PPID ...") names a decoder whose
-// parent is this process.
-bool isChildDecoder(const char *pid)
+// The state letter of a decoder whose parent is this process, from
+// /proc/PID/stat ("PID (NAME) STATE PPID ..."), or 0 for any other process.
+char childDecoderState(const char *pid)
 {
     char path[300];
     std::snprintf(path, sizeof path, "/proc/%s/stat", pid);
     std::FILE *file = std::fopen(path, "r");
     if (!file)
-        return false;
+        return 0;
     char line[512] = {};
     const bool read = std::fgets(line, sizeof line, file) != nullptr;
     std::fclose(file);
     const char *open = std::strchr(line, '(');
     const char *close = std::strrchr(line, ')');
     if (!read || !open || !close || close < open)
-        return false;
+        return 0;
     char state = 0;
     long parent = 0;
-    return std::string(open + 1, close) == "corvane-decode" && std::sscanf(close + 1, " %c %ld", &state, &parent) == 2
-        && parent == getpid();
+    const bool mine = std::string(open + 1, close) == "corvane-decode"
+                   && std::sscanf(close + 1, " %c %ld", &state, &parent) == 2 && parent == getpid();
+    return mine ? state : 0;
+}
+
+// How many of this process's decoders are in a state that `counts`.
+template <typename Test>
+int countDecoders(Test counts)
+{
+    int found = 0;
+    if (DIR *proc = opendir("/proc")) {
+        while (const dirent *entry = readdir(proc)) {
+            const char state = childDecoderState(entry->d_name);
+            found += state != 0 && counts(state);
+        }
+        closedir(proc);
+    }
+    return found;
 }
 
 } // namespace
@@ -47,8 +63,33 @@ DecoderSaboteur::DecoderSaboteur(int signal) : signal_(signal)
 
 DecoderSaboteur::~DecoderSaboteur()
 {
+    halt();
+}
+
+void DecoderSaboteur::halt()
+{
     stop_ = true;
-    watcher_.join();
+    if (watcher_.joinable())
+        watcher_.join();
+}
+
+void DecoderSaboteur::release()
+{
+    halt();
+    const std::lock_guard<std::mutex> hold(lock_);
+    for (const long pid : caughtPids_)
+        if (childDecoderState(std::to_string(pid).c_str()) != 0)
+            kill(static_cast<pid_t>(pid), SIGCONT);
+}
+
+int DecoderSaboteur::stoppedDecoders()
+{
+    return countDecoders([](char state) { return state == 'T'; });
+}
+
+int DecoderSaboteur::activeDecoders()
+{
+    return countDecoders([](char state) { return state != 'T' && state != 'Z' && state != 'X'; });
 }
 
 void DecoderSaboteur::watch()
@@ -58,8 +99,10 @@ void DecoderSaboteur::watch()
         if (DIR *proc = opendir("/proc")) {
             while (const dirent *entry = readdir(proc)) {
                 const long pid = std::strtol(entry->d_name, nullptr, 10);
-                if (pid > 0 && !done.count(pid) && isChildDecoder(entry->d_name) && kill(pid, signal_) == 0) {
+                if (pid > 0 && !done.count(pid) && childDecoderState(entry->d_name) != 0 && kill(pid, signal_) == 0) {
                     done.insert(pid);
+                    const std::lock_guard<std::mutex> hold(lock_);
+                    caughtPids_.insert(pid);
                     ++caught_;
                 }
             }

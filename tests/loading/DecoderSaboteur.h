@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <thread>
 
 // While it lives, sends a signal to every decoder process this process
@@ -18,11 +20,22 @@ public:
 
     int caught() const { return caught_; }
 
+    // Stops catching decoders and lets those it stopped with SIGSTOP go on.
+    void release();
+
+    // This process's decoders that are stopped by a signal, and those that
+    // are not (running or waiting for a file); zombies count as neither.
+    static int stoppedDecoders();
+    static int activeDecoders();
+
 private:
     void watch();
+    void halt();
 
     const int signal_;
     std::atomic<bool> stop_{false};
     std::atomic<int> caught_{0};
+    std::mutex lock_;
+    std::set<long> caughtPids_;
     std::thread watcher_;
 };

@@ -65,6 +65,9 @@ void LoadingWindow::openThroughDialog(FileDialogDriver::Answer answer, const QSt
     driver->answerNext(answer, path);
     ASSERT_NO_FATAL_FAILURE(trigger("actionOpen_Image"));
     ASSERT_EQ(driver->seen().size(), before + 1) << "no open dialog came up";
+    // The decode goes on in the background; a warning, if any, is up and
+    // closed again by the time it ends.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isOpening(); }, 90000)) << "the open never ended";
     const FileDialogDriver::Seen &seen = driver->seen().back();
     EXPECT_TRUE(seen.answered);
     EXPECT_FALSE(seen.refused) << "the dialog would not take " << qPrintable(path);

@@ -11,6 +11,7 @@
 #include "TestDisplay.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -56,6 +57,12 @@ int main(int argc, char **argv)
         }
     }
     keepGlDriverLoaded();
+    // The viewer remembers settings; a test's must never reach the user's,
+    // nor another run's. Programs a test starts inherit the same folder.
+    QTemporaryDir settingsHome;
+    if (!settingsHome.isValid())
+        return 2;
+    setenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "IsolatedDecode.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// One file's decode at a time, without holding up the event loop: the
+// window paints, menus open and the picture on screen pans and zooms while
+// the decoder works. A new start stops the decode under way: the last wins.
+class BackgroundOpen : public QObject {
+public:
+    // `done` hears the outcome and, when Loaded, the picture; `progress`,
+    // from 300 ms into a decode on, hears how much of the file the decoder
+    // has read, 0 to 1, or a negative value while that is unknown.
+    BackgroundOpen(WarmDecoder &decoder, std::function<void(DecodeOutcome, DecodedImage &)> done,
+                   std::function<void(double)> progress, QObject *parent = nullptr);
+    ~BackgroundOpen() override;
+
+    // false: it ended at once, and `done` has been told.
+    bool start(const QString &fileName, const ShowableCheck &canShow);
+    bool running() const { return pRunning != nullptr; }
+    // Stops the decoder; `done` hears nothing of it.
+    void cancel();
+
+    static constexpr int kProgressAfterMs = 300;
+
+private:
+    void end();
+    void tellProgress();
+
+    WarmDecoder &rDecoder;
+    std::function<void(DecodeOutcome, DecodedImage &)> fnDone;
+    std::function<void(double)> fnProgress;
+    std::unique_ptr<RunningDecode> pRunning;
+    std::unique_ptr<QSocketNotifier> pEndNotifier;
+    ShowableCheck fnCanShow;
+    QTimer poll;
+    QTimer progressDelay;
+    QTimer progressTimer;
+    QElapsedTimer clock;
+    qint64 nFileBytes = 0;
+};

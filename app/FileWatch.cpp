@@ -1,0 +1,59 @@
+#include "FileWatch.h"
+
+#include <QFileInfo>
+
+namespace {
+// Long enough for a writer's burst of changes to end, short enough that the
+// new picture is up within a second.
+constexpr int kSettleMs = 250;
+} // namespace
+
+FileWatch::FileWatch(std::function<void()> changed, QObject *parent) : QObject(parent), fnChanged(std::move(changed))
+{
+    settle.setSingleShot(true);
+    settle.setInterval(kSettleMs);
+    connect(&settle, &QTimer::timeout, this, [this] {
+        // Gone for good, or not back yet: the folder's next change tells.
+        if (QFileInfo(strFile).isFile())
+            fnChanged();
+    });
+    connect(&watcher, &QFileSystemWatcher::fileChanged, this, &FileWatch::noteChange);
+    connect(&watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+        // Only the shown file's coming back counts, not every file of the folder.
+        if (!watcher.files().contains(strFile) && QFileInfo(strFile).isFile())
+            noteChange();
+    });
+}
+
+void FileWatch::setEnabled(bool bOn)
+{
+    bEnabled = bOn;
+    rewatch();
+}
+
+void FileWatch::setFile(const QString &path)
+{
+    strFile = QFileInfo(path).absoluteFilePath();
+    rewatch();
+}
+
+void FileWatch::rewatch()
+{
+    settle.stop();
+    if (!watcher.files().isEmpty())
+        watcher.removePaths(watcher.files());
+    if (!watcher.directories().isEmpty())
+        watcher.removePaths(watcher.directories());
+    if (!bEnabled || strFile.isEmpty())
+        return;
+    watcher.addPath(strFile);
+    watcher.addPath(QFileInfo(strFile).absolutePath());
+}
+
+void FileWatch::noteChange()
+{
+    // A file replaced by renaming leaves the watch: its path is watched anew.
+    if (!watcher.files().contains(strFile) && QFileInfo(strFile).isFile())
+        watcher.addPath(strFile);
+    settle.start();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QStatusBar;
+
+// The shown file's facts in the status bar, as permanent labels that other
+// parts of the window can sit beside: name, W x H, format and type, zoom and
+// the file's place in its folder. Passing news goes in the bar's message.
+class StatusFacts {
+public:
+    explicit StatusFacts(QStatusBar *bar);
+
+    void showFile(const QString &name, int nWidth, int nHeight, const QString &formatAndType);
+    void showZoom(float fZoom);
+    // k of n; nothing with k 0.
+    void showPlace(int nIndex, int nCount);
+    // Passing news, until the next or until it times out: meanwhile the bar
+    // hides the ordinary widgets others put there, such as a pointer readout.
+    void say(const QString &message, int nMilliseconds = kNewsMs);
+    static constexpr int kNewsMs = 6000;
+    void clearNews();
+
+private:
+    QStatusBar *pBar;
+    QLabel *pName;
+    QLabel *pSize;
+    QLabel *pFormat;
+    QLabel *pZoom;
+    QLabel *pPlace;
+};
