@@ -7,8 +7,11 @@
 class QMainWindow;
 class QMenu;
 
+class QAction;
+
 // One action per key binding, on the window itself so that its keys work
-// with the menu bar hidden too, and in the menu it belongs to. Each runs
-// `run` with its command.
-void addKeyActions(QMainWindow *window, QMenu *fileMenu, QMenu *viewMenu,
+// with the menu bar hidden too, and in the menu it belongs to: the File
+// group before `fileBefore`, the View group at the end. Each runs `run`
+// with its command.
+void addKeyActions(QMainWindow *window, QMenu *fileMenu, QAction *fileBefore, QMenu *viewMenu,
                    const std::function<void(ViewerCommand)> &run);

@@ -122,7 +122,6 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
     statusBar()->addPermanentWidget(pControlsSummary);
     new DisplayControlsMenu(this, ui.menuView, ui.actionScaleImage,
                             [this](const DisplayControls &controls) { applyDisplayControls(controls); });
-    addKeyActions(this, ui.menuFile, ui.menuView, [this](ViewerCommand command) { runCommand(command); });
     pFullScreen = std::make_unique<FullScreenMode>(this, ui.hboxLayout);
     pStatus = std::make_unique<StatusFacts>(ui.statusbar);
     QStringList filters;
@@ -130,8 +129,10 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
         filters << QString::fromLatin1(filter);
     pFolder = std::make_unique<FolderListing>(filterPatterns(filters));
     addFileMenuEntries();
-    QAction *shortcuts = ui.menuHelp->addAction(QStringLiteral("Keyboard Shortcuts"));
+    addKeyActions(this, ui.menuFile, ui.actionExit, ui.menuView, [this](ViewerCommand command) { runCommand(command); });
+    auto *shortcuts = new QAction(QStringLiteral("Keyboard Shortcuts"), this);
     shortcuts->setObjectName(QStringLiteral("actionKeyboard_Shortcuts"));
+    ui.menuHelp->addAction(shortcuts);
     connect(shortcuts, &QAction::triggered, this, &zpvViewerWin::showKeyboardShortcuts);
     setAcceptDrops(true);
 
@@ -312,10 +313,9 @@ void zpvViewerWin::addFileMenuEntries()
     pCancelOpen->setObjectName(QStringLiteral("actionCancel_Open"));
     pCancelOpen->setEnabled(false);
     connect(pCancelOpen, &QAction::triggered, this, &zpvViewerWin::cancelOpen);
-    ui.menuFile->insertAction(ui.actionExit, pCancelOpen);
     ui.menuFile->insertMenu(ui.actionExit, recentMenu);
     ui.menuFile->insertAction(ui.actionExit, watch);
-    ui.menuFile->insertSeparator(ui.actionExit);
+    ui.menuFile->insertAction(ui.actionExit, pCancelOpen);
 }
 
 QString zpvViewerWin::currentFile() const

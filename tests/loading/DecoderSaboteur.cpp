@@ -37,15 +37,16 @@ char childDecoderState(const char *pid)
     return mine ? state : 0;
 }
 
-// How many of this process's decoders are in a state that `counts`.
+// This process's decoders in a state that `counts`.
 template <typename Test>
-int countDecoders(Test counts)
+std::set<long> decodersIn(Test counts)
 {
-    int found = 0;
+    std::set<long> found;
     if (DIR *proc = opendir("/proc")) {
         while (const dirent *entry = readdir(proc)) {
             const char state = childDecoderState(entry->d_name);
-            found += state != 0 && counts(state);
+            if (state != 0 && counts(state))
+                found.insert(std::strtol(entry->d_name, nullptr, 10));
         }
         closedir(proc);
     }
@@ -82,14 +83,14 @@ void DecoderSaboteur::release()
             kill(static_cast<pid_t>(pid), SIGCONT);
 }
 
-int DecoderSaboteur::stoppedDecoders()
+std::set<long> DecoderSaboteur::stoppedDecoders()
 {
-    return countDecoders([](char state) { return state == 'T'; });
+    return decodersIn([](char state) { return state == 'T'; });
 }
 
-int DecoderSaboteur::activeDecoders()
+std::set<long> DecoderSaboteur::activeDecoders()
 {
-    return countDecoders([](char state) { return state != 'T' && state != 'Z' && state != 'X'; });
+    return decodersIn([](char state) { return state != 'T' && state != 'Z' && state != 'X'; });
 }
 
 void DecoderSaboteur::watch()

@@ -24,9 +24,9 @@ public:
     void release();
 
     // This process's decoders that are stopped by a signal, and those that
-    // are not (running or waiting for a file); zombies count as neither.
-    static int stoppedDecoders();
-    static int activeDecoders();
+    // are not (running or waiting for a file), by pid; zombies are neither.
+    static std::set<long> stoppedDecoders();
+    static std::set<long> activeDecoders();
 
 private:
     void watch();

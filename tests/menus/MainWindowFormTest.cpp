@@ -33,12 +33,31 @@ struct MenuSpec {
 
 const MenuEntry kSeparator = {nullptr, nullptr};
 
-const QMap<QString, QString> kShortcuts = {{"actionCopy_Pixel_Values", "Ctrl+Shift+C"},
-                                           {"actionTexel_Values", "Ctrl+G"}};
+// The first key of each command that has keys.
+const QMap<QString, QString> kShortcuts = {
+    {"actionCopy_Pixel_Values", "Ctrl+Shift+C"}, {"actionTexel_Values", "Ctrl+G"}, {"actionZoom_One", "Ctrl+0"},
+    {"actionFit", "F"}, {"actionZoom_In", "+"}, {"actionZoom_Out", "-"}, {"actionPan_Left", "Left"},
+    {"actionPan_Right", "Right"}, {"actionPan_Up", "Up"}, {"actionPan_Down", "Down"}, {"actionFull_Screen", "F11"},
+    {"actionEscape", "Esc"}, {"actionNext_File", "PgDown"}, {"actionPrevious_File", "PgUp"},
+    {"actionFirst_File", "Home"}, {"actionLast_File", "End"}, {"actionReload", "F5"}};
 
 // Left to right on the menu bar, entries top to bottom.
 const std::vector<MenuSpec> kMenus = {
-    {"menuFile", "File", {{"actionOpen_Image", "Open Image..."}, kSeparator, {"actionExit", "Exit"}}},
+    {"menuFile",
+     "File",
+     {{"actionOpen_Image", "Open Image..."},
+      kSeparator,
+      {"menuOpen_Recent", "Open Recent", MenuEntry::Submenu},
+      {"actionWatch_for_Changes", "Watch for Changes"},
+      {"actionCancel_Open", "Cancel Open"},
+      kSeparator,
+      {"actionNext_File", "Next File"},
+      {"actionPrevious_File", "Previous File"},
+      {"actionFirst_File", "First File"},
+      {"actionLast_File", "Last File"},
+      {"actionReload", "Reload"},
+      kSeparator,
+      {"actionExit", "Exit"}}},
     {"menuEdit", "Edit", {{"actionCopy_Pixel_Values", "Copy Pixel Values"}}},
     {"menuView",
      "View",
@@ -56,8 +75,14 @@ const std::vector<MenuSpec> kMenus = {
       {"actionView_mode", "Continuous View"},
       kSeparator,
       {"actionTexel_Values", "Values on Texels"},
-      {"actionPane_Levels", "Pane Levels..."}}},
-    {"menuHelp", "Help", {{"actionAbout", "About ..."}}},
+      {"actionPane_Levels", "Pane Levels..."},
+      kSeparator,
+      {"actionZoom_One", "Zoom 1"},
+      {"actionFit", "Fit"},
+      {"actionZoom_In", "Zoom In"},
+      {"actionZoom_Out", "Zoom Out"},
+      {"actionFull_Screen", "Full Screen"}}},
+    {"menuHelp", "Help", {{"actionAbout", "About ..."}, {"actionKeyboard_Shortcuts", "Keyboard Shortcuts"}}},
 };
 
 class MainWindowForm : public ::testing::Test {
@@ -161,7 +186,8 @@ TEST_F(MainWindowForm, ActionsAreMadeInFormOrderAndArePlain)
         EXPECT_EQ(action->shortcut().toString(), key) << qPrintable(name);
         EXPECT_TRUE(action->icon().isNull()) << qPrintable(name);
         EXPECT_TRUE(action->statusTip().isEmpty()) << qPrintable(name);
-        EXPECT_EQ(action->isCheckable(), name == "actionTexel_Values") << qPrintable(name);
+        EXPECT_EQ(action->isCheckable(), name == "actionTexel_Values" || name == "actionWatch_for_Changes")
+            << qPrintable(name);
         EXPECT_FALSE(action->isChecked()) << qPrintable(name);
         // Without a tool tip of its own an action offers its text as one.
         const QAction plain(action->text());
@@ -169,7 +195,12 @@ TEST_F(MainWindowForm, ActionsAreMadeInFormOrderAndArePlain)
     }
     EXPECT_EQ(made, QStringList({"actionOpen_Image", "actionExit", "actionImage_Information", "actionTest_Image",
                                  "actionScaleImage", "actionAbout", "actionView_mode", "actionCopy_Pixel_Values",
-                                 "actionTexel_Values", "actionPane_Levels"}));
+                                 "actionTexel_Values", "actionPane_Levels", "actionWatch_for_Changes",
+                                 "actionCancel_Open", "actionZoom_One", "actionFit", "actionZoom_In", "actionZoom_Out",
+                                 "actionPan_Left", "actionPan_Right", "actionPan_Up", "actionPan_Down",
+                                 "actionFull_Screen", "actionEscape", "actionNext_File", "actionPrevious_File",
+                                 "actionFirst_File", "actionLast_File", "actionReload",
+                                 "actionKeyboard_Shortcuts"}));
     for (const QWidget *widget : window->findChildren<QWidget *>())
         EXPECT_TRUE(widget->toolTip().isEmpty()) << qPrintable(widget->objectName());
 }

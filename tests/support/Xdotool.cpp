@@ -60,8 +60,9 @@ void chooseFromMenus(QMenuBar *bar, const QList<QAction *> &path)
     for (QAction *entry : path) {
         const QRect place = holder == bar ? bar->actionGeometry(entry) : static_cast<QMenu *>(holder)->actionGeometry(entry);
         ASSERT_FALSE(place.isEmpty()) << entry->text().toStdString() << " is not in the menu";
-        ASSERT_NO_FATAL_FAILURE(xdotool(xdoMoveTo(holder->mapToGlobal(place.center())) << "click" << "1"));
+        // Asked first: a command may delete its own action when it runs.
         QMenu *opened = entry->menu();
+        ASSERT_NO_FATAL_FAILURE(xdotool(xdoMoveTo(holder->mapToGlobal(place.center())) << "click" << "1"));
         if (opened) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return opened->isVisible(); }, 5000))
                 << entry->text().toStdString() << " did not open";
