@@ -56,5 +56,6 @@ QString openFailureReason(const OpenFailure &failure)
 
 QString openFailureMessage(const QString &fileName, const OpenFailure &failure)
 {
-    return QStringLiteral("Could not open \u201c%1\u201d.\n\n%2").arg(QDir::toNativeSeparators(fileName), openFailureReason(failure));
+    return QStringLiteral("Could not open \u201c%1\u201d.\n\n%2")
+        .arg(QDir::toNativeSeparators(fileName), openFailureReason(failure));
 }

@@ -16,7 +16,9 @@ QString keyHelpLine(const QString &keys, const QString &what)
 QString keyHelpTable(const QString &indent)
 {
     QString table;
-    const auto line = [&](const QString &keys, const char *what) { table += indent + keyHelpLine(keys, QLatin1String(what)); };
+    const auto line = [&](const QString &keys, const char *what) {
+        table += indent + keyHelpLine(keys, QLatin1String(what));
+    };
     for (const KeyBinding &binding : kKeyBindings)
         line(QString::fromLatin1(binding.keys).replace(QLatin1String("; "), QLatin1String(", ")), binding.help);
     for (const auto &gesture : kPointerGestures)

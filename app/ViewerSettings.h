@@ -7,5 +7,6 @@
 // $XDG_CONFIG_HOME (or ~/.config).
 inline QSettings viewerSettings()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Veltra"), QStringLiteral("Corvane"));
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Veltra"),
+                     QStringLiteral("Corvane"));
 }

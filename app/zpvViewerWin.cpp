@@ -33,8 +33,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
-#include <QLabel>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -129,7 +129,8 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
         filters << QString::fromLatin1(filter);
     pFolder = std::make_unique<FolderListing>(filterPatterns(filters));
     addFileMenuEntries();
-    addKeyActions(this, ui.menuFile, ui.actionExit, ui.menuView, [this](ViewerCommand command) { runCommand(command); });
+    addKeyActions(this, ui.menuFile, ui.actionExit, ui.menuView,
+                  [this](ViewerCommand command) { runCommand(command); });
     auto *shortcuts = new QAction(QStringLiteral("Keyboard Shortcuts"), this);
     shortcuts->setObjectName(QStringLiteral("actionKeyboard_Shortcuts"));
     ui.menuHelp->addAction(shortcuts);
@@ -297,7 +298,8 @@ void zpvViewerWin::addFileMenuEntries()
     pRecent = new RecentFiles(
         recentMenu, [this](const QString &path) { openImage(path); },
         [this](const QString &path, const QString &reason) {
-            pStatus->say(QStringLiteral("%1 is gone from the recent files: %2.").arg(QFileInfo(path).fileName(), reason));
+            pStatus->say(
+                QStringLiteral("%1 is gone from the recent files: %2.").arg(QFileInfo(path).fileName(), reason));
         });
     pWatch = new FileWatch([this] { openFile(pFolder->current(), OpenOrigin::Watched); }, this);
     auto *watch = new QAction(QStringLiteral("Watch for Changes"), this);
@@ -557,9 +559,9 @@ void zpvViewerWin::showKeyboardShortcuts()
     QString text = keyHelpTable(QString());
     // Every other command with keys of its own, by its menu text.
     for (const QAction *action : findChildren<QAction *>()) {
-        const bool listed = std::any_of(std::begin(kKeyBindings), std::end(kKeyBindings), [action](const KeyBinding &b) {
-            return action->objectName() == QLatin1String(b.objectName);
-        });
+        const bool listed =
+            std::any_of(std::begin(kKeyBindings), std::end(kKeyBindings),
+                        [action](const KeyBinding &b) { return action->objectName() == QLatin1String(b.objectName); });
         if (listed || action->shortcuts().isEmpty())
             continue;
         QStringList keys;

@@ -198,8 +198,8 @@ TEST_F(FolderAndReload, RecentFilesNewestFirstDropTheGoneAndClear)
                                     "Clear Menu"}));
 
     // Chosen from the menu, a file opens.
-    ASSERT_NO_FATAL_FAILURE(
-        chooseFromMenus(window->menuBar(), {menu("menuFile")->menuAction(), recent->menuAction(), recent->actions()[1]}));
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenus(window->menuBar(), {menu("menuFile")->menuAction(), recent->menuAction(),
+                                                                recent->actions()[1]}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return showing(13); }, 20000));
 
     // One that has gone is dropped, and the status bar says why.

@@ -105,7 +105,8 @@ TEST_F(ViewerKeys, PlusAndMinusDoubleAndHalveAboutTheCentreNeverBelowFit)
     } steps[] = {{"plus", 2}, {"plus", 4}, {"equal", 8}, {"minus", 4}, {"minus", 2}, {"minus", 1}, {"minus", 1}};
     for (const auto &step : steps) {
         SCOPED_TRACE(step.keys);
-        ASSERT_NO_FATAL_FAILURE(press(step.keys, [&] { return std::abs(viewer()->zoom() - fit * step.times) < 1e-4f; }));
+        const float wanted = fit * step.times;
+        ASSERT_NO_FATAL_FAILURE(press(step.keys, [&] { return std::abs(viewer()->zoom() - wanted) < 1e-4f; }));
         EXPECT_EQ(viewer()->panX(), 0.0f);
         EXPECT_EQ(viewer()->panY(), 0.0f);
     }

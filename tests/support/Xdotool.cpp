@@ -58,7 +58,8 @@ void chooseFromMenus(QMenuBar *bar, const QList<QAction *> &path)
     ASSERT_GE(path.size(), 2);
     QWidget *holder = bar;
     for (QAction *entry : path) {
-        const QRect place = holder == bar ? bar->actionGeometry(entry) : static_cast<QMenu *>(holder)->actionGeometry(entry);
+        const QRect place =
+            holder == bar ? bar->actionGeometry(entry) : static_cast<QMenu *>(holder)->actionGeometry(entry);
         ASSERT_FALSE(place.isEmpty()) << entry->text().toStdString() << " is not in the menu";
         // Asked first: a command may delete its own action when it runs.
         QMenu *opened = entry->menu();
