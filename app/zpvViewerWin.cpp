@@ -244,8 +244,8 @@ void zpvViewerWin::showDecoded(const QString &fileName, OpenOrigin origin, Decod
     const PixelUpload &upload = image.upload();
     // A reload of a picture of the same size keeps the place the user looks at.
     const bool reloaded = origin == OpenOrigin::Reload || origin == OpenOrigin::Watched;
-    const bool keepView = reloaded && pViewer->hasImage() && pViewer->imageWidth() == upload.width
-                       && pViewer->imageHeight() == upload.height;
+    const bool keepView = reloaded && pViewer->hasImage() && pViewer->textureWidth() == upload.width
+                       && pViewer->textureHeight() == upload.height;
     const float fZoom = pViewer->zoom();
     const float fPanX = pViewer->panX();
     const float fPanY = pViewer->panY();
@@ -263,7 +263,7 @@ void zpvViewerWin::showDecoded(const QString &fileName, OpenOrigin origin, Decod
     if (origin == OpenOrigin::User)
         pRecent->add(pFolder->current());
     pStatus->clearNews();
-    pStatus->showFile(QFileInfo(fileName).fileName(), pViewer->imageWidth(), pViewer->imageHeight(),
+    pStatus->showFile(QFileInfo(fileName).fileName(), pViewer->textureWidth(), pViewer->textureHeight(),
                       QString::fromStdString(strImageInfo).replace(QLatin1Char('\n'), QLatin1String(", ")));
     pStatus->showPlace(pFolder->position(), pFolder->count());
     renderBothPanes();

@@ -88,8 +88,6 @@ public:
     float scale() const { return fScale; }
     float threshold() const { return fThreshold; }
     float quadRight() const { return fQuadRight; }
-    int imageWidth() const { return nTextureWidth; }
-    int imageHeight() const { return nTextureHeight; }
     float quadTop() const { return fQuadTop; }
     int textureWidth() const { return hasImage() ? nTextureWidth : 0; }
     int textureHeight() const { return hasImage() ? nTextureHeight : 0; }

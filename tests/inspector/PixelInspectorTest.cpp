@@ -201,6 +201,8 @@ protected:
         ASSERT_TRUE(ramp.save(path));
         const unsigned before = viewer()->imagesTaken();
         window->openImage(path);
+        // The decode goes on in the background.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isOpening(); }, 90000));
         ASSERT_EQ(viewer()->imagesTaken(), before + 1) << "the 16-bit ramp did not open";
         ASSERT_EQ(viewer()->textureWidth(), kRampWidth);
     }

@@ -65,7 +65,7 @@ protected:
             << ", status bar says \"" << news().toStdString() << "\"";
     }
 
-    bool showing(int width) const { return viewer()->imageWidth() == width; }
+    bool showing(int width) const { return viewer()->textureWidth() == width; }
     QAction *action(const char *name) const { return window->findChild<QAction *>(name); }
     QMenu *menu(const char *name) const { return window->findChild<QMenu *>(name); }
 };
@@ -87,7 +87,7 @@ TEST_F(FolderAndReload, StepsThroughTheFoldersImagesInNaturalOrderWithoutWrappin
     EXPECT_TRUE(fact("statusZoom").endsWith(" %"));
 
     const std::size_t boxes = boxesSinceStart();
-    ASSERT_NO_FATAL_FAILURE(pressUntil("Page_Down", [&] { return news().contains("a5.png"); }));
+    ASSERT_NO_FATAL_FAILURE(pressUntil("Page_Down", [&] { return news().startsWith("a5.png: "); }));
     EXPECT_TRUE(news().contains("not an image")) << news().toStdString();
     EXPECT_EQ(boxesSinceStart(), boxes) << "a failure while stepping came up in a box";
     EXPECT_TRUE(showing(2)) << "the picture went with the file that did not open";
@@ -126,7 +126,7 @@ TEST_F(FolderAndReload, ReloadKeepsZoomAndPanWhenTheSizeStays)
     picture("edited.png", 32, 48, Qt::green);
     before = viewer()->imagesTaken();
     ASSERT_NO_FATAL_FAILURE(pressUntil("ctrl+r", [&] { return viewer()->imagesTaken() > before; }));
-    EXPECT_EQ(viewer()->imageWidth(), 32);
+    EXPECT_EQ(viewer()->textureWidth(), 32);
     EXPECT_EQ(viewer()->panX(), 0.0f);
     EXPECT_GT(viewer()->zoom(), 1.0f);
 }
