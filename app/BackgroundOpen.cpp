@@ -89,7 +89,7 @@ void BackgroundOpen::tellProgress()
 {
     if (!pRunning)
         return;
-    // The decoder's own count: one past the file's size means nothing more.
+    // The decoder's own count, trusted no further than to the whole file.
     const std::uint64_t read = pRunning->bytesRead();
     fnProgress(read > 0 && nFileBytes > 0 ? std::min(1.0, double(read) / double(nFileBytes)) : -1.0);
 }

@@ -19,26 +19,16 @@ DisplayControlsMenu::DisplayControlsMenu(QWidget *window, QMenu *viewMenu, QActi
     connect(typed, &QAction::triggered, this, &DisplayControlsMenu::typeExposure);
 
     QMenu *steps = addSubmenu(viewMenu, before, "menuExposure_Steps", "Exposure Steps");
-    connect(addCommand(steps, {"actionExposure_Up", "Half a Stop Brighter", QKeySequence(Qt::Key_E)}),
-            &QAction::triggered, this, [this] { change([](DisplayControls &c) { c.stepExposure(kExposureStep); }); });
-    connect(addCommand(steps, {"actionExposure_Down", "Half a Stop Darker", QKeySequence(Qt::SHIFT | Qt::Key_E)}),
-            &QAction::triggered, this, [this] { change([](DisplayControls &c) { c.stepExposure(-kExposureStep); }); });
-    connect(addCommand(steps, {"actionExposure_Reset", "Reset Exposure", QKeySequence(Qt::Key_0)}),
-            &QAction::triggered, this, [this] { change([](DisplayControls &c) { c.setExposure(0.0f); }); });
+    connect(addCommand(steps, kExposureKeys[0]), &QAction::triggered, this,
+            [this] { change([](DisplayControls &c) { c.stepExposure(kExposureStep); }); });
+    connect(addCommand(steps, kExposureKeys[1]), &QAction::triggered, this,
+            [this] { change([](DisplayControls &c) { c.stepExposure(-kExposureStep); }); });
+    connect(addCommand(steps, kExposureKeys[2]), &QAction::triggered, this,
+            [this] { change([](DisplayControls &c) { c.setExposure(0.0f); }); });
 
-    // In the order of DisplayTransfer and DisplayChannel.
-    pTransfers = addChoices(addSubmenu(viewMenu, before, "menuTransfer", "Transfer"),
-                            {{"actionTransfer_None", "None", QKeySequence()},
-                             {"actionTransfer_sRGB", "sRGB", QKeySequence()},
-                             {"actionTransfer_Gamma", "Gamma 2.2", QKeySequence()}},
+    pTransfers = addChoices(addSubmenu(viewMenu, before, "menuTransfer", "Transfer"), kTransferChoices,
                             [](DisplayControls &c, int index) { c.transfer = static_cast<DisplayTransfer>(index); });
-    pChannels = addChoices(addSubmenu(viewMenu, before, "menuChannel", "Channel"),
-                           {{"actionChannel_All", "All", QKeySequence(Qt::Key_C)},
-                            {"actionChannel_Red", "Red", QKeySequence(Qt::Key_R)},
-                            {"actionChannel_Green", "Green", QKeySequence(Qt::Key_G)},
-                            {"actionChannel_Blue", "Blue", QKeySequence(Qt::Key_B)},
-                            {"actionChannel_Alpha", "Alpha", QKeySequence(Qt::Key_A)},
-                            {"actionChannel_Luminance", "Luminance", QKeySequence(Qt::Key_L)}},
+    pChannels = addChoices(addSubmenu(viewMenu, before, "menuChannel", "Channel"), kChannelChoices,
                            [](DisplayControls &c, int index) { c.channel = static_cast<DisplayChannel>(index); });
 }
 
@@ -52,22 +42,22 @@ QMenu *DisplayControlsMenu::addSubmenu(QMenu *viewMenu, QAction *before, const c
 
 // The window takes the action too, so that its key works whether or not
 // the menu is open.
-QAction *DisplayControlsMenu::addCommand(QMenu *menu, const Choice &choice)
+QAction *DisplayControlsMenu::addCommand(QMenu *menu, const DisplayControlKey &choice)
 {
     auto *action = new QAction(choice.text, this);
     action->setObjectName(choice.objectName);
-    action->setShortcut(choice.key);
+    action->setShortcut(QKeySequence(QString::fromLatin1(choice.keys), QKeySequence::PortableText));
     menu->addAction(action);
     pWindow->addAction(action);
     return action;
 }
 
-QActionGroup *DisplayControlsMenu::addChoices(QMenu *menu, std::initializer_list<Choice> choices,
+QActionGroup *DisplayControlsMenu::addChoices(QMenu *menu, DisplayControlKeys choices,
                                               const std::function<void(DisplayControls &, int)> &choose)
 {
     auto *group = new QActionGroup(this);
     int index = 0;
-    for (const Choice &choice : choices) {
+    for (const DisplayControlKey &choice : choices) {
         QAction *action = addCommand(menu, choice);
         action->setCheckable(true);
         action->setChecked(index == 0);

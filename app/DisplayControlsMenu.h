@@ -1,12 +1,11 @@
 #pragma once
 
+#include "DisplayControlKeys.h"
 #include "DisplayControls.h"
 
-#include <QKeySequence>
 #include <QObject>
 
 #include <functional>
-#include <initializer_list>
 
 class QAction;
 class QActionGroup;
@@ -26,15 +25,9 @@ public:
     const DisplayControls &controls() const { return current; }
 
 private:
-    struct Choice {
-        const char *objectName;
-        const char *text;
-        QKeySequence key;
-    };
-
     QMenu *addSubmenu(QMenu *viewMenu, QAction *before, const char *objectName, const char *title);
-    QAction *addCommand(QMenu *menu, const Choice &choice);
-    QActionGroup *addChoices(QMenu *menu, std::initializer_list<Choice> choices,
+    QAction *addCommand(QMenu *menu, const DisplayControlKey &choice);
+    QActionGroup *addChoices(QMenu *menu, DisplayControlKeys choices,
                              const std::function<void(DisplayControls &, int)> &choose);
     void typeExposure();
     void change(const std::function<void(DisplayControls &)> &edit);

@@ -1,14 +1,25 @@
 #include "FullScreenMode.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWindow>
 
-FullScreenMode::FullScreenMode(QMainWindow *window, QLayout *paneLayout) : pWindow(window), pPaneLayout(paneLayout) {}
+namespace {
+// How long after leaving the window system's own idea of the size is put
+// right: its answer to the leaving comes within this.
+constexpr qint64 kRestoringMs = 2000;
+} // namespace
+
+FullScreenMode::FullScreenMode(QMainWindow *window, QLayout *paneLayout) : pWindow(window), pPaneLayout(paneLayout)
+{
+    pWindow->installEventFilter(this);
+}
 
 void FullScreenMode::enter()
 {
@@ -38,6 +49,25 @@ void FullScreenMode::leave()
     pPaneLayout->setContentsMargins(savedMargins);
     pWindow->menuBar()->show();
     pWindow->statusBar()->show();
-    if (bHaveGeometry)
+    if (bHaveGeometry) {
         pWindow->setGeometry(savedGeometry);
+        restoring.start();
+    }
+}
+
+// Weston answers the leaving with a size of its own, now and then the
+// window's less its decorations, and that answer may come after the size
+// set on leaving, or replace it: the window's own size is set again.
+bool FullScreenMode::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != pWindow || event->type() != QEvent::Resize || !restoring.isValid() || bActive)
+        return false;
+    if (restoring.elapsed() > kRestoringMs)
+        restoring.invalidate();
+    else if (pWindow->size() != savedGeometry.size())
+        QTimer::singleShot(0, pWindow, [this] {
+            if (!bActive)
+                pWindow->resize(savedGeometry.size());
+        });
+    return false;
 }

@@ -64,8 +64,10 @@ inline constexpr KeyBinding kKeyBindings[] = {
     {ViewerCommand::Reload, "actionReload", "Reload", "F5; Ctrl+R", "reload the file from disk", CommandMenu::File},
 };
 
-// One line per key binding and pointer gesture, the keys in a column of
-// their own, each line ending in a newline.
+// One line per key binding, display control key and pointer gesture, the
+// keys in a column of their own, each line ending in a newline.
 QString keyHelpTable(const QString &indent);
+// Whether the action of that name has its line in keyHelpTable.
+bool inKeyHelpTable(const QString &objectName);
 // One such line.
 QString keyHelpLine(const QString &keys, const QString &what);

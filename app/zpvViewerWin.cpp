@@ -45,9 +45,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace {
 const char *const kMessageTitle = "Corvane";
@@ -559,10 +557,7 @@ void zpvViewerWin::showKeyboardShortcuts()
     QString text = keyHelpTable(QString());
     // Every other command with keys of its own, by its menu text.
     for (const QAction *action : findChildren<QAction *>()) {
-        const bool listed =
-            std::any_of(std::begin(kKeyBindings), std::end(kKeyBindings),
-                        [action](const KeyBinding &b) { return action->objectName() == QLatin1String(b.objectName); });
-        if (listed || action->shortcuts().isEmpty())
+        if (inKeyHelpTable(action->objectName()) || action->shortcuts().isEmpty())
             continue;
         QStringList keys;
         for (const QKeySequence &sequence : action->shortcuts())

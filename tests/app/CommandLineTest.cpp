@@ -177,6 +177,8 @@ TEST_F(CommandLine, HelpVersionAndBadOptionsNeedNoDisplay)
         {{"-h"}, 0, "--zoom <1|fit>"},
         {{"--help"}, 0, "Ctrl+0, 1"},
         {{"--help"}, 0, "PgDown, Space"},
+        {{"--help"}, 0, "Shift+E "},
+        {{"--help"}, 0, "\n  L                 the luminance, as grey\n"},
         {{"--version"}, 0, "Veltra Corvane "},
         {{"--bogus", "blue.png"}, 2, "bogus"},
         {{"--zoom", "3"}, 2, "--zoom takes 1 or fit"},

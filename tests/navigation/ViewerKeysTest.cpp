@@ -1,17 +1,23 @@
 // The zoom, pan and full-screen keys pressed as a user presses them: real
 // key and wheel events from xdotool, and what the panes draw read back.
+#include "AboutBox.h"
+#include "FirstModal.h"
 #include "MainWindowFixture.h"
 #include "PaneProbe.h"
 #include "TestDisplay.h"
 #include "Xdotool.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -199,6 +205,40 @@ TEST_F(ViewerKeys, FullScreenCoversTheScreenAndComesBack)
             EXPECT_EQ(window->pos(), place);
         }
     }
+}
+
+// Every key the window answers to, its own and the display controls', is
+// listed once, in the column of keys at the start of its line.
+TEST_F(ViewerKeys, KeyboardShortcutsListEveryKeyOnce)
+{
+    QStringList lines;
+    const FirstModal<AboutBox> box(20, [&](AboutBox &shown) {
+        EXPECT_EQ(shown.windowTitle(), "Keyboard Shortcuts");
+        lines = shown.text().split('\n', Qt::SkipEmptyParts);
+        shown.accept();
+    });
+    auto *shortcuts = window->findChild<QAction *>("actionKeyboard_Shortcuts");
+    ASSERT_NE(shortcuts, nullptr);
+    // The seat of weston's X11 backend gives no places of menus on the screen.
+    if (testOnWayland())
+        shortcuts->trigger();
+    else
+        ASSERT_NO_FATAL_FAILURE(chooseFromMenus(window->menuBar(), {window->findChild<QMenu *>("menuHelp")->menuAction(), shortcuts}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.seen(); }, 5000)) << "no Keyboard Shortcuts box came up";
+
+    int withKeys = 0;
+    for (const QAction *action : window->findChildren<QAction *>()) {
+        if (action->shortcuts().isEmpty())
+            continue;
+        ++withKeys;
+        const QString keys = action->shortcuts().first().toString(QKeySequence::NativeText);
+        const auto listed = std::count_if(lines.begin(), lines.end(), [&keys](const QString &line) {
+            const QString column = line.section(QRegularExpression("\\s{2,}"), 0, 0);
+            return column.split(", ").contains(keys);
+        });
+        EXPECT_EQ(listed, 1) << action->objectName().toStdString() << " (" << keys.toStdString() << ")";
+    }
+    EXPECT_GE(withKeys, 24) << "fewer commands with keys than the viewer has";
 }
 
 } // namespace
