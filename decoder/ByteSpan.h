@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Bounds-checked little-endian reads over a file's bytes: a read past the
+// Bounds-checked reads over a file's bytes, little- or big-endian: a read past the
 // end yields nothing and says so, never touches memory outside.
 class ByteSpan {
 public:
@@ -16,6 +16,8 @@ public:
     std::uint32_t u8(std::size_t offset) const { return has(offset, 1) ? data_[offset] : 0; }
     std::uint32_t le16(std::size_t offset) const { return u8(offset) | u8(offset + 1) << 8; }
     std::uint32_t le32(std::size_t offset) const { return le16(offset) | le16(offset + 2) << 16; }
+    std::uint32_t be16(std::size_t offset) const { return u8(offset) << 8 | u8(offset + 1); }
+    std::uint32_t be32(std::size_t offset) const { return be16(offset) << 16 | be16(offset + 2); }
 
 private:
     const unsigned char *data_;

@@ -158,9 +158,15 @@ bool handOverResult(const HandOverImage &image, WorkerPool &pool)
     header.byteCount = std::uint64_t(rows.height()) * rowBytes;
     header.shownFormat = image.shownFormat;
     header.shownType = image.shownType;
-    char block[kPixelOffset] = {};
-    std::memcpy(block, &header, sizeof header);
-    return writeAllAt(fd, block, sizeof block, 0);
+    // The header alone: the size note after it stays for the viewer to
+    // check against the header.
+    return writeAllAt(fd, &header, sizeof header, 0);
+}
+
+bool noteDecodedSize(int width, int height)
+{
+    const SizeNote note{width, height};
+    return writeAllAt(kResultDescriptor, &note, sizeof note, kSizeNoteOffset);
 }
 
 void noteReadProgress(std::uint64_t bytesRead)

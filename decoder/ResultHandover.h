@@ -30,3 +30,7 @@ bool handOverResult(const HandOverImage &image, WorkerPool &pool);
 
 // Notes in the result file how far the decoder has read through the file.
 void noteReadProgress(std::uint64_t bytesRead);
+
+// Notes in the result file the size the picture will have, for the viewer
+// to make storage ready while the pixels are decoded. false: the write failed.
+bool noteDecodedSize(int width, int height);

@@ -14,6 +14,7 @@
 #include "DecoderMemory.h"
 #include "ImageLoader.h"
 #include "OtherDecoders.h"
+#include "PictureSize.h"
 #include "ReadPastEndWatch.h"
 #include "ResultHandover.h"
 #include "WholeFile.h"
@@ -56,6 +57,16 @@ int main(int argc, char **)
     // Only now: the kernel gives a process with threads no namespaces of
     // its own, and the filter lets threads be started.
     WorkerPool pool;
+    // The size first, where the header tells it: the viewer makes storage
+    // for the picture while the pixels are decoded.
+    int notedWidth = 0;
+    int notedHeight = 0;
+    const QByteArray &bytes = file.bytes();
+    if (pictureSizeFromHeader(ByteSpan(reinterpret_cast<const unsigned char *>(bytes.constData()),
+                                       static_cast<std::size_t>(bytes.size())),
+                              notedWidth, notedHeight)
+        && !noteDecodedSize(notedWidth, notedHeight))
+        return DecoderOutputFailed;
     HandOverImage image;
     // The pages a decoder has read through go while it decodes: a large
     // file need not stay whole in memory beside its decoded picture. How
@@ -65,6 +76,9 @@ int main(int argc, char **)
         noteReadProgress(offset);
     };
     if (!decodeWithEveryDecoder(encodedName, file.bytes(), letGo) || !currentImageForHandOver(image))
+        return DecoderUndecodable;
+    // Pixels that do not fill the size the header gave are a damaged file.
+    if (notedWidth > 0 && (image.rows.width() != notedWidth || image.rows.height() != notedHeight))
         return DecoderUndecodable;
     // A picture whose hand-over the viewer would not take is one too large
     // for the memory the decoder may use.

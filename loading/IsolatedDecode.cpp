@@ -150,10 +150,14 @@ public:
                                const ShowableCheck &canShow)
     {
         DecodedHeader header{};
-        if (pread(resultFd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header))
+        SizeNote note{};
+        if (pread(resultFd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)
+            || pread(resultFd, &note, sizeof note, kSizeNoteOffset) != static_cast<ssize_t>(sizeof note))
             return DecodeOutcome::Unavailable;
+        const bool noted = note.width != 0 || note.height != 0;
         const std::uint64_t bytes = imageByteCount(header.width, header.height, header.format, header.type);
         const bool sound = std::memcmp(header.magic, kDecodedMagic, sizeof header.magic) == 0
+                        && (!noted || (note.width == header.width && note.height == header.height))
                         && isUploadable(header.format, header.type) && bytes > 0 && header.byteCount == bytes
                         && bytes <= largestResultBytes(limits) - kPixelOffset;
         if (!sound)

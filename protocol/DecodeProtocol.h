@@ -47,12 +47,25 @@ constexpr std::size_t kPixelOffset = 64;
 constexpr int kResultDescriptor = 3;
 // While it decodes, the decoder notes here how many of the file's bytes it
 // has read through, as a std::uint64_t; the viewer shows it as progress.
-// Between the header and the pixels: the pixels never overwrite it, and the
-// header block written last leaves it zero. It is the decoder's word like
+// Between the header and the pixels: neither the pixels nor the header,
+// written last, overwrite it. It is the decoder's word like
 // everything else here, so the viewer bounds it before showing it.
 constexpr std::size_t kProgressOffset = 56;
 static_assert(sizeof(DecodedHeader) <= kProgressOffset, "header must fit before the progress note");
 static_assert(kProgressOffset + sizeof(std::uint64_t) <= kPixelOffset, "progress note must fit before the pixels");
+
+// Once it has read the file's header, and before it decodes the pixels, the
+// decoder may note the picture's size here, in one write, so that the viewer
+// can make texture storage of that size ready while the decoder works. A
+// decoder notes only a size it will deliver: a result whose header gives
+// another size is refused, as any result whose header does not hold.
+struct SizeNote {
+    std::int32_t width;
+    std::int32_t height;
+};
+constexpr std::size_t kSizeNoteOffset = 40;
+static_assert(sizeof(DecodedHeader) <= kSizeNoteOffset, "the header must end before the size note");
+static_assert(kSizeNoteOffset + sizeof(SizeNote) <= kProgressOffset, "the size note must end before the progress");
 
 // The decoder's exit codes, away from 1: runtimes that catch a crash (a
 // sanitizer, an abort handler) commonly exit with 1, and that must read as a

@@ -1,6 +1,7 @@
 // A decoder under a crafted file's control hands back whatever it likes: a
 // sparse result of 64 GiB, a header that claims more than was written, a
-// file that grows past its picture. The viewer maps none of it, its memory
+// file that grows past its picture, a size noted ahead that the picture does
+// not have. The viewer maps none of it, its memory
 // stays where it was, and the file does not open; the decoder's own limits
 // stop the sparse write before the viewer ever sees it.
 #include "DecodeFixture.h"
@@ -38,7 +39,8 @@ protected:
     ScopedEnv limit{"CORVANE_DECODE_MEMORY_LIMIT", "1024"};
 };
 
-const char *const kLyingHandOvers[] = {"sparse-result", "overclaiming-header", "growing-result"};
+const char *const kLyingHandOvers[] = {"sparse-result", "overclaiming-header", "growing-result",
+                                       "size-note-disagrees"};
 
 TEST_F(HostileResult, LyingResultsAreRefusedBeforeAnythingIsMapped)
 {
@@ -66,6 +68,7 @@ TEST_F(HostileResult, TheDecodersFileSizeLimitStopsTheSparseWrite)
         EXPECT_EQ(tryHostile(confinement, "sparse-result"), DecodeOutcome::Undecodable);
         EXPECT_EQ(tryHostile(confinement, "overclaiming-header"), DecodeOutcome::Unavailable);
         EXPECT_EQ(tryHostile(confinement, "growing-result"), DecodeOutcome::Unavailable);
+        EXPECT_EQ(tryHostile(confinement, "size-note-disagrees"), DecodeOutcome::Unavailable);
         expectStillRed();
     }
 }

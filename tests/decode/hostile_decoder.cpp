@@ -223,6 +223,14 @@ bool growingResult()
     return writeHeader(1, 1) && writeZeros(kPixelOffset, 8) && writeZeros(kPixelOffset + 8, 1 << 20);
 }
 
+// A sound 1 x 1 picture after a note that it would be 4096 x 4096: the
+// viewer would have made storage for the note's size.
+bool sizeNoteDisagrees()
+{
+    const SizeNote note{4096, 4096};
+    return writeResultAt(kSizeNoteOffset, &note, sizeof note) && writeHeader(1, 1) && writeZeros(kPixelOffset, 8);
+}
+
 using LyingHandOver = bool (*)();
 
 LyingHandOver lyingHandOver(const QByteArray &name)
@@ -233,6 +241,8 @@ LyingHandOver lyingHandOver(const QByteArray &name)
         return overclaimingHeader;
     if (name == "growing-result")
         return growingResult;
+    if (name == "size-note-disagrees")
+        return sizeNoteDisagrees;
     return nullptr;
 }
 
