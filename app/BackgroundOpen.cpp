@@ -9,6 +9,9 @@ namespace {
 // where the kernel gives no process descriptor to wait on.
 constexpr int kProgressEveryMs = 100;
 constexpr int kPollEveryMs = 10;
+constexpr int kSizePollEveryMs = 2;
+// A decoder notes the size right after reading the header, or never.
+constexpr int kSizeNoteWithinMs = 1000;
 } // namespace
 
 BackgroundOpen::BackgroundOpen(WarmDecoder &decoder, std::function<void(DecodeOutcome, DecodedImage &)> done,
@@ -22,6 +25,8 @@ BackgroundOpen::BackgroundOpen(WarmDecoder &decoder, std::function<void(DecodeOu
         if (pRunning->ended() || clock.elapsed() >= pRunning->deadlineMs())
             end();
     });
+    sizePoll.setInterval(kSizePollEveryMs);
+    connect(&sizePoll, &QTimer::timeout, this, &BackgroundOpen::lookForSizeNote);
     progressTimer.setInterval(kProgressEveryMs);
     connect(&progressTimer, &QTimer::timeout, this, &BackgroundOpen::tellProgress);
     progressDelay.setSingleShot(true);
@@ -38,12 +43,21 @@ bool BackgroundOpen::start(const QString &fileName, const ShowableCheck &canShow
 {
     cancel();
     DecodeOutcome failure = DecodeOutcome::Unavailable;
-    pRunning = rDecoder.start(fileName, failure);
-    if (!pRunning) {
+    std::unique_ptr<RunningDecode> running = rDecoder.start(fileName, failure);
+    if (!running) {
         DecodedImage none;
         fnDone(failure, none);
         return false;
     }
+    follow(fileName, std::move(running), canShow);
+    return true;
+}
+
+void BackgroundOpen::follow(const QString &fileName, std::unique_ptr<RunningDecode> running,
+                            const ShowableCheck &canShow)
+{
+    cancel();
+    pRunning = std::move(running);
     fnCanShow = canShow;
     nFileBytes = QFileInfo(fileName).size();
     clock.start();
@@ -53,13 +67,31 @@ bool BackgroundOpen::start(const QString &fileName, const ShowableCheck &canShow
     }
     // Also the deadline's keeper where the notifier tells the end.
     poll.start(pEndNotifier ? kProgressEveryMs : kPollEveryMs);
+    sizePoll.start();
     progressDelay.start();
-    return true;
+    // A decode started before the window may have got far already.
+    lookForSizeNote();
+}
+
+void BackgroundOpen::lookForSizeNote()
+{
+    int width = 0;
+    int height = 0;
+    if (!pRunning || clock.elapsed() > kSizeNoteWithinMs) {
+        sizePoll.stop();
+        return;
+    }
+    if (!pRunning->notedSize(width, height))
+        return;
+    sizePoll.stop();
+    if (fnSizeNoted)
+        fnSizeNoted(width, height);
 }
 
 void BackgroundOpen::cancel()
 {
     poll.stop();
+    sizePoll.stop();
     progressDelay.stop();
     progressTimer.stop();
     // It may be telling of the end right now: it goes once that is done.

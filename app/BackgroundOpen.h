@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 // One file's decode at a time, without holding up the event loop: the
 // window paints, menus open and the picture on screen pans and zooms while
@@ -25,6 +26,12 @@ public:
 
     // false: it ended at once, and `done` has been told.
     bool start(const QString &fileName, const ShowableCheck &canShow);
+    // Takes over a decode of `fileName` started elsewhere, as start() would
+    // have started it.
+    void follow(const QString &fileName, std::unique_ptr<RunningDecode> running, const ShowableCheck &canShow);
+    // `sizeNoted` hears the picture's size as soon as the decoder notes it,
+    // before the pixels are decoded, at most once a decode.
+    void onSizeNoted(std::function<void(int, int)> sizeNoted) { fnSizeNoted = std::move(sizeNoted); }
     bool running() const { return pRunning != nullptr; }
     // Stops the decoder; `done` hears nothing of it.
     void cancel();
@@ -34,14 +41,19 @@ public:
 private:
     void end();
     void tellProgress();
+    void lookForSizeNote();
 
     WarmDecoder &rDecoder;
     std::function<void(DecodeOutcome, DecodedImage &)> fnDone;
     std::function<void(double)> fnProgress;
+    std::function<void(int, int)> fnSizeNoted;
     std::unique_ptr<RunningDecode> pRunning;
     std::unique_ptr<QSocketNotifier> pEndNotifier;
     ShowableCheck fnCanShow;
     QTimer poll;
+    // The size note comes early in a decode, and storage made from it is
+    // worth more the sooner it starts: looked for often until it is there.
+    QTimer sizePoll;
     QTimer progressDelay;
     QTimer progressTimer;
     QElapsedTimer clock;

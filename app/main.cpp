@@ -1,10 +1,14 @@
 #include "CommandLineOptions.h"
+#include "DecoderLocation.h"
+#include "IsolatedDecode.h"
 #include "zpvViewerWin.h"
 
 #include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 int main(int argc, char *argv[])
 {
@@ -22,13 +26,25 @@ int main(int argc, char *argv[])
     // Ties the window to its desktop entry where the window system asks for
     // an application id (Wayland) rather than a window class.
     QGuiApplication::setDesktopFileName(QStringLiteral(CORVANE_APP_ID));
+    // The file's decode starts before the window and GL are set up, and runs
+    // beside them on another core.
+    std::unique_ptr<RunningDecode> started;
+    if (!options.file.isEmpty()) {
+        WarmDecoder ahead(decoderProgramPath());
+        DecodeOutcome failure = DecodeOutcome::Unavailable;
+        started = ahead.start(options.file, failure);
+    }
     zpvViewerWin window(nullptr);
     window.setStartZoom(options.zoom);
     if (options.fullScreen)
         window.setFullScreen(true);
     else
         window.show();
-    if (!options.file.isEmpty())
+    // One that could not be started is tried again the usual way, which
+    // says why it fails.
+    if (started)
+        window.openStartedImage(options.file, std::move(started));
+    else if (!options.file.isEmpty())
         QTimer::singleShot(0, &window, [&window, file = options.file] { window.openImage(file); });
     if (options.hasPattern)
         QTimer::singleShot(0, &window, [&window, pattern = options.pattern] { window.showPattern(pattern); });

@@ -147,6 +147,12 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
     pOpen = new BackgroundOpen(
         *pDecoder, [this](DecodeOutcome outcome, DecodedImage &image) { openEnded(outcome, image); },
         [this](double fDone) { showOpenProgress(fDone); }, this);
+    // Storage for the picture is made while the decoder works: fresh storage
+    // can cost more than the decode, and then it costs only the difference.
+    pOpen->onSizeNoted([this](int width, int height) {
+        if (ui.Image8BWidget->makeCurrent())
+            pViewer->prepareStorage(width, height);
+    });
 }
 
 // The panes are destroyed after this body, and they never draw while being
@@ -177,7 +183,12 @@ void zpvViewerWin::openImage(const QString &fileName)
     openFile(fileName, OpenOrigin::User);
 }
 
-void zpvViewerWin::openFile(const QString &fileName, OpenOrigin origin)
+void zpvViewerWin::openStartedImage(const QString &fileName, std::unique_ptr<RunningDecode> running)
+{
+    openFile(fileName, OpenOrigin::User, std::move(running));
+}
+
+void zpvViewerWin::openFile(const QString &fileName, OpenOrigin origin, std::unique_ptr<RunningDecode> started)
 {
     if (fileName.isEmpty())
         return;
@@ -190,10 +201,14 @@ void zpvViewerWin::openFile(const QString &fileName, OpenOrigin origin)
     eOpening = origin;
     openingShape = ImageShape();
     pCancelOpen->setEnabled(true);
-    pOpen->start(fileName, [this](const ImageShape &shape) {
+    const auto canShow = [this](const ImageShape &shape) {
         openingShape = shape;
         return pViewer->canHold(shape.width, shape.height, shape.format, shape.type);
-    });
+    };
+    if (started)
+        pOpen->follow(fileName, std::move(started), canShow);
+    else
+        pOpen->start(fileName, canShow);
 }
 
 void zpvViewerWin::openEnded(DecodeOutcome outcome, DecodedImage &image)
@@ -205,6 +220,7 @@ void zpvViewerWin::openEnded(DecodeOutcome outcome, DecodedImage &image)
     // turn: starting a process then costs the picture nothing.
     QTimer::singleShot(0, this, [this] { pDecoder->prepare(); });
     if (outcome != DecodeOutcome::Loaded) {
+        dropPreparedStorage();
         OpenFailure failure;
         failure.outcome = outcome;
         failure.picture = openingShape;
@@ -212,6 +228,14 @@ void zpvViewerWin::openEnded(DecodeOutcome outcome, DecodedImage &image)
     } else {
         showDecoded(strOpening, eOpening, image);
     }
+}
+
+// Storage made for a picture that will not come goes at once, not with the
+// next picture.
+void zpvViewerWin::dropPreparedStorage()
+{
+    if (ui.Image8BWidget->makeCurrent())
+        pViewer->dropPreparedStorage();
 }
 
 bool zpvViewerWin::isOpening() const
@@ -224,6 +248,7 @@ void zpvViewerWin::cancelOpen()
     if (!pOpen->running())
         return;
     pOpen->cancel();
+    dropPreparedStorage();
     QApplication::restoreOverrideCursor();
     pCancelOpen->setEnabled(false);
     pStatus->say(QStringLiteral("Open cancelled"));

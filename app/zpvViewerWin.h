@@ -24,6 +24,7 @@ class RecentFiles;
 class FullScreenMode;
 class StatusFacts;
 class WarmDecoder;
+class RunningDecode;
 class zpvViewer;
 class zpvViewerScaleDlg;
 
@@ -41,6 +42,9 @@ public:
     QString aboutText() const;
     // Opens a file the way "Open Image..." does, and says why if it cannot.
     void openImage(const QString &fileName);
+    // The same for a decode of `fileName` started before the window was,
+    // which `running` carries on.
+    void openStartedImage(const QString &fileName, std::unique_ptr<RunningDecode> running);
     // Shows a test pattern in both panes, fitted and centred, as a file.
     void showPattern(const TestPattern &pattern);
     // The text "Image Information..." shows for the last file opened.
@@ -82,8 +86,9 @@ private:
     // Where an open came from decides how a failure is told and what
     // happens to the view.
     enum class OpenOrigin { User, Step, Reload, Watched };
-    void openFile(const QString &fileName, OpenOrigin origin);
+    void openFile(const QString &fileName, OpenOrigin origin, std::unique_ptr<RunningDecode> started = {});
     void openEnded(DecodeOutcome outcome, DecodedImage &image);
+    void dropPreparedStorage();
     void showOpenProgress(double fDone);
     void showDecoded(const QString &fileName, OpenOrigin origin, DecodedImage &image);
     void showOpenFailure(const QString &fileName, OpenOrigin origin, OpenFailure failure);

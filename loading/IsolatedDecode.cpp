@@ -147,17 +147,20 @@ bool sameLimits(const DecodeLimits &a, const DecodeLimits &b)
 class DecodedImageAdoption {
 public:
     static DecodeOutcome adopt(int resultFd, const DecodeLimits &limits, DecodedImage &image,
-                               const ShowableCheck &canShow)
+                               const ShowableCheck &canShow, const SizeNote &seen)
     {
         DecodedHeader header{};
         SizeNote note{};
         if (pread(resultFd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)
             || pread(resultFd, &note, sizeof note, kSizeNoteOffset) != static_cast<ssize_t>(sizeof note))
             return DecodeOutcome::Unavailable;
-        const bool noted = note.width != 0 || note.height != 0;
+        const auto agrees = [&header](const SizeNote &size) {
+            return (size.width == 0 && size.height == 0)
+                || (size.width == header.width && size.height == header.height);
+        };
         const std::uint64_t bytes = imageByteCount(header.width, header.height, header.format, header.type);
         const bool sound = std::memcmp(header.magic, kDecodedMagic, sizeof header.magic) == 0
-                        && (!noted || (note.width == header.width && note.height == header.height))
+                        && agrees(note) && agrees(seen)
                         && isUploadable(header.format, header.type) && bytes > 0 && header.byteCount == bytes
                         && bytes <= largestResultBytes(limits) - kPixelOffset;
         if (!sound)
@@ -193,9 +196,9 @@ public:
 };
 
 DecodeOutcome adoptDecodedImage(int resultFd, const DecodeLimits &limits, DecodedImage &image,
-                                const ShowableCheck &canShow)
+                                const ShowableCheck &canShow, const SizeNote &seen)
 {
-    return DecodedImageAdoption::adopt(resultFd, limits, image, canShow);
+    return DecodedImageAdoption::adopt(resultFd, limits, image, canShow, seen);
 }
 
 DecodedImage::~DecodedImage()
@@ -445,7 +448,26 @@ DecodeOutcome RunningDecode::finish(DecodedImage &image, const ShowableCheck &ca
     const DecodeOutcome outcome = stopped_ ? DecodeOutcome::TimedOut : outcomeOfStatus(status_);
     if (outcome != DecodeOutcome::Loaded)
         return outcome;
-    return adoptDecodedImage(process_->result.get(), process_->limits, image, canShow);
+    return adoptDecodedImage(process_->result.get(), process_->limits, image, canShow, noted_);
+}
+
+bool RunningDecode::notedSize(int &width, int &height)
+{
+    if (noted_.width == 0) {
+        SizeNote note{};
+        // Written in one go, but read while it may be being written: a note
+        // half there reads as one dimension 0, and is looked at again later.
+        if (pread(process_->result.get(), &note, sizeof note, static_cast<off_t>(kSizeNoteOffset))
+                != static_cast<ssize_t>(sizeof note)
+            || note.width <= 0 || note.height <= 0
+            || std::uint64_t(note.width) * std::uint64_t(note.height) * 8
+                   > largestResultBytes(process_->limits) - kPixelOffset)
+            return false;
+        noted_ = note;
+    }
+    width = noted_.width;
+    height = noted_.height;
+    return true;
 }
 
 DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &fileName, DecodedImage &image,

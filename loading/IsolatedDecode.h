@@ -112,10 +112,12 @@ private:
 // pixels that follow it, in a layout the texture upload takes, and no more
 // than such a decoder could have made. The file is sealed before its size
 // is taken, so it must be a memory file that allows sealing, which no other
-// process holds. Only a sound result the caller's `canShow` (if given)
-// accepts changes `image`: Loaded, else Unavailable or Refused.
+// process holds. A size the decoder noted ahead, in the file or as `seen`
+// by the caller earlier, must be the header's. Only a sound result the
+// caller's `canShow` (if given) accepts changes `image`: Loaded, else
+// Unavailable or Refused.
 DecodeOutcome adoptDecodedImage(int resultFd, const DecodeLimits &limits, DecodedImage &image,
-                                const ShowableCheck &canShow = {});
+                                const ShowableCheck &canShow = {}, const SizeNote &seen = {});
 
 // A decode under way in a decoder process of its own. Going, it stops the
 // decoder if it is still at work.
@@ -139,6 +141,11 @@ public:
     // How many bytes of the file the decoder has read through, as it last
     // noted; 0 before its first note. Its word only, which may be any number.
     std::uint64_t bytesRead() const;
+    // The size the decoder noted its picture would have, once it has read
+    // the file's header: the first sound note it is seen to give, then that
+    // one whatever it writes later. The result must have that size, or
+    // finish() takes nothing.
+    bool notedSize(int &width, int &height);
     // Once ended: what came of it, and only on success a changed `image`.
     DecodeOutcome finish(DecodedImage &image, const ShowableCheck &canShow = {});
 
@@ -151,6 +158,7 @@ private:
     bool ended_ = false;
     bool stopped_ = false;
     bool talking_ = false;
+    SizeNote noted_{};
 };
 
 // One decode in a decoder started for it alone.

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -29,6 +30,7 @@ bool contextReadsTextureParts(int glVersion)
 {
     return glVersion >= 45 || epoxy_has_gl_extension("GL_ARB_get_texture_sub_image");
 }
+
 
 } // namespace
 
@@ -258,9 +260,19 @@ void zpvViewer::setImage(int width, int height, const void *pixels, GLenum forma
         // takes the new pixels, which costs a fraction of fresh storage.
         glBindTexture(GL_TEXTURE_2D, nTexture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, type, pixels);
+    } else if (nPreparedTexture != kNoTexture && width == nPreparedWidth && height == nPreparedHeight) {
+        if (hasImage())
+            glDeleteTextures(1, &nTexture);
+        nTexture = std::exchange(nPreparedTexture, kNoTexture);
+        nTextureWidth = width;
+        nTextureHeight = height;
+        glBindTexture(GL_TEXTURE_2D, nTexture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, type, pixels);
     } else {
         createTexture(width, height, pixels, format, type);
     }
+    // Made for a picture that did not come.
+    dropPreparedStorage();
     ++nImagesTaken;
 
     sizeQuad(static_cast<float>(width), static_cast<float>(height));
@@ -275,16 +287,50 @@ void zpvViewer::createTexture(int width, int height, const void *pixels, GLenum 
         glDeleteTextures(1, &nTexture);
         nTexture = kNoTexture;
     }
-    glGenTextures(1, &nTexture);
-    glBindTexture(GL_TEXTURE_2D, nTexture);
+    nTexture = newTexture(width, height, pixels, format, type);
+    nTextureWidth = width;
+    nTextureHeight = height;
+}
+
+// Left bound to GL_TEXTURE_2D.
+GLuint zpvViewer::newTexture(int width, int height, const void *pixels, GLenum format, GLenum type)
+{
+    GLuint texture = kNoTexture;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F_ARB, width, height, 0, format, type, pixels);
-    nTextureWidth = width;
-    nTextureHeight = height;
+    return texture;
+}
+
+bool zpvViewer::prepareStorage(int width, int height)
+{
+    if (nPreparedTexture != kNoTexture && width == nPreparedWidth && height == nPreparedHeight)
+        return true;
+    dropPreparedStorage();
+    if ((hasImage() && width == nTextureWidth && height == nTextureHeight)
+        || !canHold(width, height, GL_RGBA, GL_HALF_FLOAT))
+        return false;
+    glActiveTexture(GL_TEXTURE0);
+    nPreparedTexture = newTexture(width, height, nullptr, GL_RGBA, GL_HALF_FLOAT);
+    // The texture drawn stays the one bound.
+    glBindTexture(GL_TEXTURE_2D, hasImage() ? nTexture : 0);
+    nPreparedWidth = width;
+    nPreparedHeight = height;
+    return true;
+}
+
+void zpvViewer::dropPreparedStorage()
+{
+    if (nPreparedTexture != kNoTexture)
+        glDeleteTextures(1, &nPreparedTexture);
+    nPreparedTexture = kNoTexture;
+    nPreparedWidth = 0;
+    nPreparedHeight = 0;
 }
 
 bool zpvViewer::canHold(int width, int height, GLenum format, GLenum type)

@@ -40,6 +40,14 @@ public:
     // top-left corner: the picture point there stays there.
     void zoomAt(float fFactor, int paneWidth, int viewMode, double x, double y);
     void setImage(int width, int height, const void *pixels, GLenum format, GLenum type);
+    // Makes texture storage of `width` x `height` ready for the next image of
+    // that size, beside the texture shown now, which stays until setImage.
+    // Nothing is made when the texture has that size already, or the driver
+    // cannot hold it; storage made for another size goes. Returns whether
+    // storage of that size waits for its image.
+    bool prepareStorage(int width, int height);
+    // Lets storage made ahead go, with no image to take it.
+    void dropPreparedStorage();
     // Whether the driver can hold an image of this size and layout as a
     // texture; asks the context current now.
     bool canHold(int width, int height, GLenum format, GLenum type);
@@ -77,6 +85,8 @@ public:
     bool hasImage() const { return nTexture != kNoTexture; }
     bool shaderReady() const { return bProgramReady; }
     GLuint texture() const { return nTexture; }
+    // Storage made ahead for the next image, or kNoTexture.
+    GLuint preparedTexture() const { return nPreparedTexture; }
     // How many images setImage has taken: the texture object itself stays
     // when a new image has the size of the last.
     unsigned imagesTaken() const { return nImagesTaken; }
@@ -100,6 +110,7 @@ private:
     void sizeQuad(float width, float height);
     float boundedZoom(float fWanted) const;
     void createTexture(int width, int height, const void *pixels, GLenum format, GLenum type);
+    static GLuint newTexture(int width, int height, const void *pixels, GLenum format, GLenum type);
     bool compileShader(GLuint shader, const char *source);
     static void setSharedUniform(GLint location, float value);
 
@@ -110,6 +121,10 @@ private:
     GLuint nTexture = kNoTexture;
     int nTextureWidth = 0;
     int nTextureHeight = 0;
+    // Storage made ahead for the next image.
+    GLuint nPreparedTexture = kNoTexture;
+    int nPreparedWidth = 0;
+    int nPreparedHeight = 0;
     unsigned nImagesTaken = 0;
     GLuint nProgram = 0;
     GLint nBaseMapLoc = -1;

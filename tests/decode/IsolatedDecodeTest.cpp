@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -400,6 +401,64 @@ TEST_F(IsolatedDecode, AWaitingDecoderStartedUnderOtherLimitsIsNotUsed)
     EXPECT_EQ(decoder.decode(writeFile("mode", "spin"), kept), DecodeOutcome::TimedOut);
     EXPECT_LT(clock.elapsed(), 30000) << "the spin ran under the old limit";
     EXPECT_FALSE(running(unlimited));
+}
+
+// The size a decoder notes ahead reaches the viewer while the decoder is
+// still at work: storage can be made for it meanwhile.
+TEST_F(IsolatedDecode, ASizeNotedAheadIsSeenWhileTheDecoderWorks)
+{
+    WarmDecoder decoder(binary("fake_decoder"));
+    DecodeOutcome failure = DecodeOutcome::Loaded;
+    const std::unique_ptr<RunningDecode> running = decoder.start(writeFile("mode", "noted-then-sleep"), failure);
+    ASSERT_TRUE(running);
+    int width = 0;
+    int height = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (!running->notedSize(width, height) && clock.elapsed() < 10000)
+        usleep(2000);
+    EXPECT_EQ(width, 7);
+    EXPECT_EQ(height, 3);
+    EXPECT_FALSE(running->ended());
+    running->stop();
+    EXPECT_EQ(running->finish(kept), DecodeOutcome::TimedOut);
+    expectStillRed();
+}
+
+// The real decoder notes the sizes of the kinds of file whose headers give
+// it, and only those; the picture it hands over has the size it noted.
+TEST_F(IsolatedDecode, TheDecoderNotesTheSizeItDelivers)
+{
+    QImage image(5, 3, QImage::Format_RGB888);
+    image.fill(Qt::blue);
+    const struct {
+        const char *format;
+        bool noted;
+    } kinds[] = {{"png", true}, {"jpg", true}, {"bmp", false}};
+    WarmDecoder decoder(binary("corvane-decode"));
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.format);
+        const QString file = dir.filePath(QStringLiteral("blue.") + kind.format);
+        ASSERT_TRUE(image.save(file, kind.format));
+        DecodeOutcome failure = DecodeOutcome::Loaded;
+        const std::unique_ptr<RunningDecode> running = decoder.start(file, failure);
+        ASSERT_TRUE(running);
+        QElapsedTimer clock;
+        clock.start();
+        while (!running->ended() && clock.elapsed() < 30000)
+            usleep(2000);
+        int width = 0;
+        int height = 0;
+        EXPECT_EQ(running->notedSize(width, height), kind.noted);
+        if (kind.noted) {
+            EXPECT_EQ(width, 5);
+            EXPECT_EQ(height, 3);
+        }
+        DecodedImage decoded;
+        ASSERT_EQ(running->finish(decoded), DecodeOutcome::Loaded);
+        EXPECT_EQ(decoded.upload().width, 5);
+        EXPECT_EQ(decoded.upload().height, 3);
+    }
 }
 
 TEST_F(IsolatedDecode, AWaitingDecoderGoesWithItsOwner)

@@ -98,6 +98,13 @@ int main()
         return writeHeader(65536, 65536, 0x1908, 0x1406, 0, 16);
     if (m == "environment")  // luminance bytes
         return handOverEnvironment();
+    if (m == "noted-then-sleep") {  // notes a size ahead, then never gets to the pixels
+        const SizeNote note{7, 3};
+        if (pwrite(kResultDescriptor, &note, sizeof note, kSizeNoteOffset) != static_cast<ssize_t>(sizeof note))
+            return DecoderOutputFailed;
+        for (;;)
+            pause();
+    }
     if (m == "good")  // 2 x 1 RGBA bytes, all 0x7f
         return writeHeader(2, 1, 0x1908, 0x1401, 8, 8);
     return DecoderUndecodable;

@@ -211,6 +211,60 @@ TEST_F(TwoPanes, RefusedUploadsKeepThePreviousPicture)
     EXPECT_EQ(pixelAt(right, 20, 20).r, 65535);
 }
 
+// Storage made ahead for a picture of another size leaves the picture on the
+// screen as it is, in both panes, until the picture of that size comes, and
+// then holds that picture alone.
+TEST_F(TwoPanes, StorageMadeAheadTakesThePictureOfItsSize)
+{
+    loadRedGreenStrip();
+    const GLuint shown = viewer.texture();
+    ASSERT_TRUE(right->makeCurrent());
+    ASSERT_FALSE(viewer.prepareStorage(64, 16)) << "the texture has that size already";
+    ASSERT_TRUE(viewer.prepareStorage(8, 4));
+    const GLuint prepared = viewer.preparedTexture();
+    ASSERT_TRUE(viewer.prepareStorage(8, 4));
+    EXPECT_EQ(viewer.preparedTexture(), prepared) << "made once for a size";
+    EXPECT_EQ(viewer.texture(), shown);
+    EXPECT_EQ(viewer.textureWidth(), 64);
+    for (zpvGLWidget *pane : {left, right})
+        EXPECT_EQ(pixelAt(pane, 20, 20).r, 65535);
+
+    std::vector<float> blue;
+    for (int i = 0; i < 8 * 4; ++i)
+        blue.insert(blue.end(), {0.0f, 0.0f, 1.0f, 1.0f});
+    viewer.setImage(8, 4, blue.data(), GL_RGBA, GL_FLOAT);
+    EXPECT_EQ(viewer.texture(), prepared);
+    EXPECT_EQ(viewer.preparedTexture(), zpvViewer::kNoTexture);
+    EXPECT_EQ(viewer.textureWidth(), 8);
+    EXPECT_EQ(viewer.textureHeight(), 4);
+    EXPECT_FALSE(glIsTexture(shown)) << "the old picture's storage is let go";
+    for (zpvGLWidget *pane : {left, right}) {
+        const Rgba16 centre = pixelAt(pane, pane == left ? kLeftWidth / 2 : kRightWidth / 2, 20);
+        EXPECT_EQ(centre.b, 65535);
+        EXPECT_EQ(centre.r, 0);
+    }
+}
+
+// Storage made for a picture that does not come goes with the next picture,
+// whatever its size, and none is made that the driver could not hold.
+TEST_F(TwoPanes, StorageMadeAheadForAnotherSizeIsLetGo)
+{
+    loadRedGreenStrip();
+    ASSERT_TRUE(right->makeCurrent());
+    EXPECT_FALSE(viewer.prepareStorage(1 << 20, 1));
+    EXPECT_EQ(viewer.preparedTexture(), zpvViewer::kNoTexture);
+    ASSERT_TRUE(viewer.prepareStorage(8, 4));
+    const GLuint unused = viewer.preparedTexture();
+    ASSERT_TRUE(viewer.prepareStorage(16, 4)) << "a new size replaces the storage made for the last";
+    EXPECT_FALSE(glIsTexture(unused));
+    const GLuint replaced = viewer.preparedTexture();
+    loadRedGreenStrip();
+    EXPECT_EQ(viewer.preparedTexture(), zpvViewer::kNoTexture);
+    EXPECT_FALSE(glIsTexture(replaced));
+    EXPECT_EQ(viewer.textureWidth(), 64);
+    EXPECT_EQ(pixelAt(right, 20, 20).r, 65535);
+}
+
 TEST_F(TwoPanes, OddWidthByteRowsAreNotSheared)
 {
     // 3 x 8 RGB bytes, every row red, green, blue: nine bytes a row, so a
