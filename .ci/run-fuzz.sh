@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 main_build=${CORVANE_BUILD_DIR:-build}
 fuzz_build=${CORVANE_FUZZ_BUILD_DIR:-build-fuzz}
-targets=(bmp_reader tga_reader radiance_mend half_conversion adoption)
+targets=(bmp_reader tga_reader radiance_mend half_conversion adoption picture_size)
 
 CORVANE_BUILD_DIR=$main_build bash .ci/setup.sh make_corpus corvane-decode
 cmake -S fuzz -B "$fuzz_build" -DCMAKE_CXX_COMPILER=clang++-14 ${CORVANE_FUZZ_CMAKE_ARGS:-} >/dev/null
@@ -34,6 +34,7 @@ for target in "${targets[@]}"; do mkdir -p "$seeds/$target"; done
 cp "$seeds"/images/*.bmp "$seeds/bmp_reader/"
 cp "$seeds"/images/*.tga "$seeds/tga_reader/"
 cp "$seeds"/images/*.hdr "$seeds/radiance_mend/"
+cp "$seeds"/images/*.png "$seeds"/images/*.jpg "$seeds/picture_size/"
 for image in "$seeds"/images/seed-*; do
   result=$seeds/adoption/$(basename "$image").result
   printf %s "$image" | "$main_build/bin/corvane-decode" 3>"$result" >/dev/null 2>&1 || rm -f "$result"
