@@ -16,7 +16,8 @@ namespace {
 constexpr qint64 kRestoringMs = 2000;
 } // namespace
 
-FullScreenMode::FullScreenMode(QMainWindow *window, QLayout *paneLayout) : pWindow(window), pPaneLayout(paneLayout)
+FullScreenMode::FullScreenMode(QMainWindow *window, QLayout *centralLayout)
+    : pWindow(window), pCentralLayout(centralLayout)
 {
     pWindow->installEventFilter(this);
 }
@@ -29,10 +30,10 @@ void FullScreenMode::enter()
     // A window not shown yet has no place of its own to come back to.
     bHaveGeometry = pWindow->isVisible();
     savedGeometry = pWindow->geometry();
-    savedMargins = pPaneLayout->contentsMargins();
+    savedMargins = pCentralLayout->contentsMargins();
     pWindow->menuBar()->hide();
     pWindow->statusBar()->hide();
-    pPaneLayout->setContentsMargins(0, 0, 0, 0);
+    pCentralLayout->setContentsMargins(0, 0, 0, 0);
     pWindow->showFullScreen();
     // With no window manager to act on the request, X leaves the window where
     // it was; a window manager or a compositor places it by the request.
@@ -46,7 +47,7 @@ void FullScreenMode::leave()
         return;
     bActive = false;
     pWindow->showNormal();
-    pPaneLayout->setContentsMargins(savedMargins);
+    pCentralLayout->setContentsMargins(savedMargins);
     pWindow->menuBar()->show();
     pWindow->statusBar()->show();
     if (bHaveGeometry) {

@@ -9,11 +9,12 @@ class QLayout;
 class QMainWindow;
 
 // Full screen for the main window: menu bar and status bar hidden, the
-// panes' layout without margins so that they split the screen's width, and
-// on leaving, the window's size and place as they were.
+// central layout without margins so that the panes split the screen's width
+// (what else it holds, such as the pixel readout, stays), and on leaving,
+// the window's size and place as they were.
 class FullScreenMode : public QObject {
 public:
-    FullScreenMode(QMainWindow *window, QLayout *paneLayout);
+    FullScreenMode(QMainWindow *window, QLayout *centralLayout);
 
     bool active() const { return bActive; }
     void enter();
@@ -24,7 +25,7 @@ protected:
 
 private:
     QMainWindow *pWindow;
-    QLayout *pPaneLayout;
+    QLayout *pCentralLayout;
     QRect savedGeometry;
     bool bHaveGeometry = false;
     QMargins savedMargins;

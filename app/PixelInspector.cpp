@@ -89,7 +89,7 @@ void PixelInspector::takeReadings()
     // The texture is shared: either pane's context reads it.
     if (reading.texel && (pRight->makeCurrent() || pLeft->makeCurrent()) && pViewer->readTexel(*reading.texel, value))
         reading.file = value;
-    pLabel->setText(readoutStatusText(reading));
+    pLabel->setText(readoutText(reading));
 }
 
 void PixelInspector::copyPixelValues()

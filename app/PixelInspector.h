@@ -11,7 +11,7 @@ class zpvViewer;
 
 // The pixel inspector of the two panes: follows the pointer over them, has
 // each pane read back its own codes for the texel under the pointer as it
-// draws, and shows what it read in the status bar. It also copies that
+// draws, and shows what it read under the panes. It also copies that
 // reading, turns the codes on texels on and off, and reports the levels
 // each pane shows.
 class PixelInspector : public QObject {

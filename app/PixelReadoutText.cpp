@@ -87,17 +87,39 @@ QString paneLevels(const char *name, const PaneLevels &levels)
 
 } // namespace
 
-QString readoutStatusText(const PixelReading &reading)
+QString readoutText(const PixelReading &reading)
 {
     if (!reading.bOverPane)
         return {};
     if (!reading.texel)
         return QStringLiteral("outside the picture");
-    QString text = QStringLiteral("texel %1 %2").arg(reading.texel->x).arg(reading.texel->y);
+    QString text = QStringLiteral("texel %1 %2   ").arg(reading.texel->x).arg(reading.texel->y)
+                 + paneStatus("left", reading.left) + QStringLiteral("   ") + paneStatus("right", reading.right);
     if (reading.file)
-        text += QStringLiteral("   file ") + fileValues(*reading.file) + fileCodes(*reading.file, reading.sourceType);
-    return text + QStringLiteral("   ") + paneStatus("left", reading.left) + QStringLiteral("   ")
-         + paneStatus("right", reading.right);
+        text += QStringLiteral("\nfile ") + fileValues(*reading.file) + fileCodes(*reading.file, reading.sourceType);
+    return text;
+}
+
+std::vector<PixelReading> widestReadings()
+{
+    PixelReading reading;
+    reading.bOverPane = true;
+    // Five digits: no picture side passes 32768, the decoder's own limit
+    // and the largest texture drivers give.
+    reading.texel = TexelPosition{32767, 32767};
+    reading.left.bits = 10;
+    reading.left.codes = {{1023, 1023, 1023}};
+    reading.right.bits = 8;
+    reading.right.codes = {{255, 255, 255}};
+    // The most negative half takes the most characters as a value; a 32-bit
+    // file's codes, which no half names exactly, the most as codes.
+    PixelReading floats = reading;
+    floats.file = std::array<float, 4>{-65504.0f, -65504.0f, -65504.0f, -65504.0f};
+    floats.sourceType = Pixels::kTypeFloat;
+    PixelReading codes = reading;
+    codes.file = std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f};
+    codes.sourceType = Pixels::kTypeUnsignedInt;
+    return {floats, codes};
 }
 
 QString pixelValuesText(const PixelReading &reading)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 // What the pointer reads: the texel under it, the file's value there as the
 // texture holds it, and what each pane's framebuffer holds at the pixel that
@@ -21,9 +22,16 @@ struct PixelReading {
     PaneCodes right;
 };
 
-// The status bar line, e.g. "texel 12 300   file 0.6353 0.6353 0.6353 1.0000
-// (8-bit 162 162 162 255)   left 10-bit 650 650 650   right 8-bit 162 162 162".
-QString readoutStatusText(const PixelReading &reading);
+// The readout under the panes, two lines: where, and what each pane holds
+// there, the codes compared most, kept short so that they always fit; then
+// the file's value, which can run long, e.g.
+//   texel 12 300   left 10-bit 650 650 650   right 8-bit 162 162 162
+//   file 0.6353 0.6353 0.6353 1.0000 (8-bit 162 162 162 255)
+QString readoutText(const PixelReading &reading);
+
+// Readings whose readout lines are as long as any reading's can be, line for
+// line, so that the readout can be made room for before the pointer moves.
+std::vector<PixelReading> widestReadings();
 
 // What "Copy Pixel Values" puts on the clipboard: one item a line, single
 // spaces, file values with 4 decimals, codes as integers, "-" for a pane that

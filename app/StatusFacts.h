@@ -16,8 +16,7 @@ public:
     void showZoom(float fZoom);
     // k of n; nothing with k 0.
     void showPlace(int nIndex, int nCount);
-    // Passing news, until the next or until it times out: meanwhile the bar
-    // hides the ordinary widgets others put there, such as a pointer readout.
+    // Passing news, until the next or until it times out, beside the facts.
     void say(const QString &message, int nMilliseconds = kNewsMs);
     static constexpr int kNewsMs = 6000;
     void clearNews();

@@ -18,6 +18,7 @@
 #include "OpenDialogFilters.h"
 #include "OpenFailureMessage.h"
 #include "PixelInspector.h"
+#include "PixelReadoutLabel.h"
 #include "TestPatternMenu.h"
 #include "RecentFiles.h"
 #include "StatusFacts.h"
@@ -32,7 +33,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -84,12 +84,10 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
         QMessageBox::critical(this, kMessageTitle, emptyPanes.join(QLatin1Char('\n')), QMessageBox::Ok,
                               QMessageBox::NoButton);
 
-    auto *readout = new QLabel(statusBar());
-    readout->setObjectName("PixelReadoutLabel");
-    readout->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    // A long reading must never widen the window.
-    readout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusBar()->addWidget(readout, 1);
+    // Under the panes rather than in the status bar: there it has a line of
+    // its own, and it stays when full screen hides the bars.
+    auto *readout = new PixelReadoutLabel(ui.centralwidget);
+    ui.centralLayout->addWidget(readout);
     pInspector = new PixelInspector(ui.Image10BWidget, ui.Image8BWidget, pViewer, readout, this);
     for (zpvGLWidget *pane : {ui.Image10BWidget, ui.Image8BWidget}) {
         noteFrameTimes(pane, pViewer);
@@ -120,7 +118,7 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
     statusBar()->addPermanentWidget(pControlsSummary);
     new DisplayControlsMenu(this, ui.menuView, ui.actionScaleImage,
                             [this](const DisplayControls &controls) { applyDisplayControls(controls); });
-    pFullScreen = std::make_unique<FullScreenMode>(this, ui.hboxLayout);
+    pFullScreen = std::make_unique<FullScreenMode>(this, ui.centralLayout);
     pStatus = std::make_unique<StatusFacts>(ui.statusbar);
     QStringList filters;
     for (const char *filter : kOpenDialogFilters)

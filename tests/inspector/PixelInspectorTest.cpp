@@ -1,13 +1,15 @@
 // The pixel inspector in the real main window, driven by the real pointer:
 // what it reads for the texel under the pointer agrees with what the display
 // server holds for each pane and with the file's own values; the copy has
-// its exact form; codes on texels never leak into what is read; and the
-// panes' level counts match what a 10-bit and an 8-bit pane can show.
+// its exact form; codes on texels never leak into what is read; the panes'
+// level counts match what a 10-bit and an 8-bit pane can show; and the
+// readout is shown whole, at the window's first size and in full screen.
 #include "FirstModal.h"
 #include "MainWindowFixture.h"
 #include "PaneLevelsDlg.h"
 #include "PaneProbe.h"
 #include "PixelInspector.h"
+#include "PixelLayout.h"
 #include "TestDisplay.h"
 
 #include <QApplication>
@@ -20,13 +22,16 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -340,6 +345,46 @@ protected:
         }
     }
 
+    // A picture 12000 texels wide, every sample `value`, at zoom 1 and moved
+    // so that the panes' centres show texels near its right end, with five
+    // digits in x. The readout takes the samples for `sourceType`'s.
+    void showWidePicture(float value, unsigned sourceType)
+    {
+        constexpr int kWidth = 12000;
+        constexpr int kHeight = 16;
+        const std::vector<float> samples(std::size_t(kWidth) * kHeight * 4, value);
+        ASSERT_TRUE(right->makeCurrent());
+        viewer()->setImage(kWidth, kHeight, samples.data(), GL_RGBA, GL_FLOAT);
+        ASSERT_EQ(viewer()->textureWidth(), kWidth);
+        inspector->setSourceType(sourceType);
+        viewer()->setZoom(1.0f);
+        viewer()->panBy(-4800, 0);
+        // Drawn through the window, as a view change is.
+        action("actionView_mode")->trigger();
+        action("actionView_mode")->trigger();
+    }
+
+    // The readout shows its text whole: visible, inside the window, below
+    // the panes, every line of `text` as wide as the label's room holds and
+    // every line as tall.
+    void checkShownWhole(const QString &text)
+    {
+        EXPECT_TRUE(readout->isVisible());
+        const QRect place(readout->mapTo(window.get(), QPoint(0, 0)), readout->size());
+        EXPECT_TRUE(window->rect().contains(place)) << "the readout lies partly outside the window";
+        for (zpvGLWidget *pane : {left, right}) {
+            const QRect panePlace(pane->mapTo(window.get(), QPoint(0, 0)), pane->size());
+            EXPECT_LT(panePlace.bottom(), place.top()) << "the readout lies over a pane";
+        }
+        const QFontMetrics metrics = readout->fontMetrics();
+        const QStringList lines = text.split('\n');
+        const QRect room = readout->contentsRect();
+        for (const QString &line : lines)
+            EXPECT_GE(room.width(), metrics.horizontalAdvance(line)) << "cut short: " << line.toStdString();
+        const int tall = int(lines.size()) * metrics.height() + int(lines.size() - 1) * metrics.leading();
+        EXPECT_GE(room.height(), tall) << "lines cut off below";
+    }
+
     QTemporaryDir dir;
     QString seatDisplay;
     QPoint seatOrigin;
@@ -536,6 +581,63 @@ TEST_F(PixelInspection, PaneLevelsOfTheTestImageAtZoomOne)
     else
         EXPECT_TRUE(green[0] > 230 && green[0] <= 256) << green[0];
     EXPECT_TRUE(green[1] > 230 && green[1] <= 256) << green[1];
+}
+
+
+// The widest readings there are, a few of them read for real under the
+// pointer, fit the readout whole at the window's first size and in full
+// screen, and the panes keep their size as the readout's text changes.
+TEST_F(PixelInspection, ReadoutIsShownWholeAtTheFirstSizeAndInFullScreen)
+{
+    const struct {
+        const char *what;
+        float value;
+        unsigned sourceType;
+        const char *fileLine;
+    } rows[] = {
+        {"16-bit codes no half names alone", 33023.0f / 65535.0f, Pixels::kTypeUnsignedShort,
+         "^file( 0\\.\\d{4}){4} \\(16-bit( ~\\d{5}){4}\\)$"},
+        {"the most negative half", -65504.0f, Pixels::kTypeFloat, "^file( -65504\\.0000){4}$"},
+        {"32-bit codes", 1.0f, Pixels::kTypeUnsignedInt, "^file( 1\\.0000){4} \\(32-bit( ~4294967295){4}\\)$"},
+    };
+    const QRegularExpression paneLine("^texel \\d{5} \\d+   left (10|8)-bit( \\d+){3}   right 8-bit( \\d+){3}$");
+    action("actionTest_Image")->trigger();
+    for (bool bFullScreen : {false, true}) {
+        SCOPED_TRACE(bFullScreen ? "full screen" : "first size");
+        if (bFullScreen) {
+            const QSize screen = window->screen()->geometry().size();
+            ASSERT_NO_FATAL_FAILURE(xdotool({"key", "F11"}));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->isFullScreen() && window->size() == screen; }, 5000));
+            QTest::qWait(200);
+            EXPECT_FALSE(window->menuBar()->isVisible());
+            EXPECT_FALSE(window->statusBar()->isVisible());
+            EXPECT_LE(std::abs(left->width() - right->width()), 1);
+            EXPECT_EQ(left->height(), right->height());
+            EXPECT_EQ(left->y(), right->y());
+            // The panes give up no more height than the readout takes.
+            EXPECT_GE(left->height() + readout->height(), screen.height() - 20);
+            if (testOnWayland()) {
+                ASSERT_NO_FATAL_FAILURE(findWindowOnSeat());
+            }
+        } else {
+            EXPECT_EQ(window->size(), QSize(kWindowWidth, kWindowHeight));
+        }
+        // The widest readings there can be.
+        const QSize paneSize = left->size();
+        for (const PixelReading &widest : widestReadings())
+            ASSERT_NO_FATAL_FAILURE(checkShownWhole(readoutText(widest)));
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.what);
+            ASSERT_NO_FATAL_FAILURE(showWidePicture(row.value, row.sourceType));
+            ASSERT_NO_FATAL_FAILURE(pointAt(left, QPoint(left->width() / 2, left->height() / 2)));
+            const QStringList lines = readout->text().split('\n');
+            ASSERT_EQ(lines.size(), 2) << readout->text().toStdString();
+            EXPECT_TRUE(paneLine.match(lines[0]).hasMatch()) << lines[0].toStdString();
+            EXPECT_TRUE(QRegularExpression(row.fileLine).match(lines[1]).hasMatch()) << lines[1].toStdString();
+            ASSERT_NO_FATAL_FAILURE(checkShownWhole(readout->text()));
+            EXPECT_EQ(left->size(), paneSize) << "the panes changed size with the readout's text";
+        }
+    }
 }
 
 } // namespace

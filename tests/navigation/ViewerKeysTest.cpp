@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -195,7 +196,11 @@ TEST_F(ViewerKeys, FullScreenCoversTheScreenAndComesBack)
         const int panes = left->width() + right->width();
         EXPECT_GT(panes, screen.width() - 20) << "the panes do not split the screen's width";
         EXPECT_LE(std::abs(left->width() - right->width()), 1);
-        EXPECT_GT(left->height(), screen.height() - 10);
+        // The pixel readout stays, under the panes; they have the rest.
+        const auto *readout = window->findChild<QLabel *>("PixelReadoutLabel");
+        ASSERT_NE(readout, nullptr);
+        EXPECT_TRUE(readout->isVisible());
+        EXPECT_GT(left->height() + readout->height(), screen.height() - 20);
         ASSERT_NO_FATAL_FAILURE(press(leaveBy, [&] { return window->size() == size; }));
         EXPECT_FALSE(window->isFullScreen());
         EXPECT_TRUE(window->menuBar()->isVisible());
