@@ -318,9 +318,16 @@ protected:
                 EXPECT_EQ(shownAt(pane, pointer, p.bits), code) << "the pointer's own pixel shows another texel";
             }
             if (bZoomOne) {
-                // Texel for texel, the pane holds the file's value at its own depth.
+                // Texel for texel, the pane holds the file's value at its own
+                // depth: rounded to the nearest code, or, as llvmpipe writes
+                // a float to a framebuffer of n bits, v x 2^n cut down,
+                // which is one code less for many values.
+                const double value = std::fmin((*r.file)[1], 1.0);
                 const double max = (1 << p.bits) - 1;
-                EXPECT_EQ(code.g, int(std::lround(std::fmin((*r.file)[1], 1.0) * max)));
+                const int nearest = int(std::lround(value * max));
+                const int cut = std::min(int(std::floor(value * (max + 1))), int(max));
+                EXPECT_TRUE(code.g == nearest || code.g == cut)
+                    << code.g << " held for " << value << ", not " << nearest << " nor " << cut;
             }
         }
     }
