@@ -104,8 +104,7 @@ std::vector<PixelReading> widestReadings()
 {
     PixelReading reading;
     reading.bOverPane = true;
-    // Five digits: no picture side passes 32768, the decoder's own limit
-    // and the largest texture drivers give.
+    // Five digits: the decoder refuses pictures with a side over 32768.
     reading.texel = TexelPosition{32767, 32767};
     reading.left.bits = 10;
     reading.left.codes = {{1023, 1023, 1023}};
