@@ -113,6 +113,33 @@ protected:
         return c;
     }
 
+    // How far down the main window, as a fraction of its height, the middle
+    // row of the pane a quarter across it lies: the menu bar above the panes
+    // is not as tall as the pixel readout and the status bar below them.
+    double paneMiddle(Window window)
+    {
+        XWindowAttributes whole;
+        if (!XGetWindowAttributes(dpy, window, &whole) || whole.height <= 0)
+            return 0.5;
+        // The pane's own window is the deepest one at that point.
+        Window pane = window;
+        for (Window child = window; child;) {
+            pane = child;
+            int x = 0;
+            int y = 0;
+            if (!XTranslateCoordinates(dpy, window, pane, whole.width / 4, whole.height / 2, &x, &y, &child))
+                return 0.5;
+        }
+        XWindowAttributes shown;
+        int left = 0;
+        int top = 0;
+        Window unused = 0;
+        if (pane == window || !XGetWindowAttributes(dpy, pane, &shown)
+            || !XTranslateCoordinates(dpy, pane, window, 0, 0, &left, &top, &unused))
+            return 0.5;
+        return (top + shown.height / 2.0) / whole.height;
+    }
+
     // Waits until the main window is up and both panes, a quarter and three
     // quarters across it and `down` of the way down, pass `check`.
     bool bothPanesShow(const std::function<bool(const Colour16 &)> &check, double down = 0.5)
@@ -226,7 +253,7 @@ TEST_F(CommandLine, AFileThatDoesNotOpenLeavesTheStartUpPictureAndSaysWhy)
 }
 
 // --pattern shows the pattern in both panes: sampled a fifth and four fifths
-// across each pane, along the window's middle row.
+// across each pane, along the panes' middle row.
 TEST_F(CommandLine, PatternsOpenByName)
 {
     const auto grey = [](const Colour16 &c) { return c.r == c.g && c.g == c.b; };
@@ -260,8 +287,11 @@ TEST_F(CommandLine, PatternsOpenByName)
         const bool shown = QTest::qWaitFor(
             [&] {
                 const Window window = findWindow(dpy, DefaultRootWindow(dpy), "Veltra Corvane");
-                return window && c.shows(screenAt(window, 0.1, 0.5), screenAt(window, 0.4, 0.5))
-                    && c.shows(screenAt(window, 0.6, 0.5), screenAt(window, 0.9, 0.5));
+                if (!window)
+                    return false;
+                const double down = paneMiddle(window);
+                return c.shows(screenAt(window, 0.1, down), screenAt(window, 0.4, down))
+                    && c.shows(screenAt(window, 0.6, down), screenAt(window, 0.9, down));
             },
             30000);
         EXPECT_TRUE(shown);
