@@ -465,6 +465,11 @@ void zpvViewerWin::mouseMoveEvent(QMouseEvent *event)
     // Without a drag only a new texel under the pointer is worth a draw:
     // the panes read their codes for it as they draw.
     const bool bNewTexel = pInspector->pointerAt(pos);
+    // The toolkit can lose a release: one the X server still reports to a
+    // menu's window after the menu has closed never arrives. A move with the
+    // button up ends that drag instead of dragging the picture along.
+    if (!(event->buttons() & Qt::LeftButton))
+        bDragging = false;
     if (!bDragging) {
         if (bNewTexel)
             renderBothPanes();

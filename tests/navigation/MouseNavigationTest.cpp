@@ -76,6 +76,12 @@ const MouseSequence kSequences[] = {
      {{Press, Target::Left, {100, 100}, L, L}, {Release, Target::Left, {100, 100}, L, None},
       {Press, Target::Left, {105, 105}, R, R}, {Move, Target::Left, {150, 160}, None, R}},
      {}},
+    // A release the window never saw: the next move, with the button up,
+    // ends the drag, and the button held again without a press pans nothing.
+    {"MoveWithTheButtonUpEndsADragWhoseReleaseWasLost",
+     {{Press, Target::Left, {100, 100}, L, L}, {Move, Target::Left, {120, 90}, None, L},
+      {Move, Target::Left, {160, 140}, None, None}, {Move, Target::Left, {130, 170}, None, L}},
+     {{0, 1}}},
     {"FirstMoveIsMeasuredFromThePress",
      {{Press, Target::Left, {100, 100}, L, L}, {Release, Target::Left, {180, 40}, L, None},
       {Press, Target::Left, {60, 200}, L, L}, {Move, Target::Left, {75, 190}, None, L}},
