@@ -16,10 +16,23 @@ void XInputRig::SetUp()
 
 void XInputRig::xdotool(const QStringList &arguments)
 {
+    runXdotool(arguments, true);
+}
+
+void XInputRig::xdotoolWhileBusy(const QStringList &arguments)
+{
+    runXdotool(arguments, false);
+}
+
+void XInputRig::runXdotool(const QStringList &arguments, bool bEventLoopRuns)
+{
     QProcess process;
     process.start("xdotool", arguments);
     ASSERT_TRUE(process.waitForStarted(5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000));
+    if (bEventLoopRuns)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000));
+    else
+        ASSERT_TRUE(process.waitForFinished(10000));
     ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }

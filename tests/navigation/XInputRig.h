@@ -14,6 +14,9 @@ protected:
     // Runs xdotool on the test's display while the event loop keeps running,
     // so that the toolkit takes the events as they come.
     void xdotool(const QStringList &arguments);
+    // Runs it to the end while the event loop waits, as on a machine too busy
+    // to take input: the toolkit then meets all of it at once.
+    void xdotoolWhileBusy(const QStringList &arguments);
     // Runs it while the event loop goes on, and returns at once: for input
     // that a modal box's own loop must take.
     void xdotoolWithoutWaiting(const QStringList &arguments);
@@ -33,4 +36,7 @@ protected:
     void chooseFromSubmenu(const char *menuName, const char *submenuName, const char *actionName);
     // Clicks while the event loop goes on, and returns at once.
     void clickWithoutWaiting(QPoint global);
+
+private:
+    void runXdotool(const QStringList &arguments, bool bEventLoopRuns);
 };

@@ -107,10 +107,14 @@ TEST_F(XPointer, FirstDragAfterAMenuChoicePans)
 
 // A drag begun where the command was, straight after its click: the menu has
 // closed, but until the toolkit's release of the menu's pointer grab reaches
-// the X server, the server still sends the press and the first moves to the
-// menu's window. xdotool sends the click and the drag in one go, so the press
-// comes before the toolkit has even handled the click, as it can for a quick
-// hand on a busy machine.
+// the X server, the server still sends the press and the moves to the menu's
+// window. The whole drag comes before the toolkit has even handled the click,
+// as it can for a quick hand on a busy machine: the event loop is held while
+// xdotool runs, and for a moment after, so that the toolkit has read all of it
+// when it takes the click. Were the click taken between two moves, the events
+// the server went on reporting to the menu's window would never reach the
+// viewer (the toolkit drops what it reads for a menu it has closed), and the
+// test would pass or fail with the scheduler.
 TEST_F(XPointer, DragBegunAsTheMenuClosesPans)
 {
     QPoint command;
@@ -121,8 +125,8 @@ TEST_F(XPointer, DragBegunAsTheMenuClosesPans)
     script << "click" << "--delay" << "0" << "1" << "mousedown" << "1";
     for (int step = 1; step <= 3; ++step)
         script << "mousemove" << QString::number(command.x()) << QString::number(command.y() + 20 * step);
-    script << "mouseup" << "1";
-    ASSERT_NO_FATAL_FAILURE(xdotool(script));
+    script << "mouseup" << "1" << "sleep" << "0.5";
+    ASSERT_NO_FATAL_FAILURE(xdotoolWhileBusy(script));
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewer()->imagesTaken() > imagesBefore; }, 5000))
         << "the command did not run";
     const float expected = -60 / viewer()->zoom();
