@@ -226,11 +226,20 @@ public:
         QWidget *top = pane ? pane->window() : nullptr;
         QWindow *topWindow = top ? top->windowHandle() : nullptr;
         if (topWindow != watchedWindow) {
-            if (watchedWindow)
+            if (watchedWindow) {
                 watchedWindow->removeEventFilter(this);
+                disconnect(watchedWindow, nullptr, this, nullptr);
+            }
             watchedWindow = topWindow;
-            if (topWindow)
+            if (topWindow) {
                 topWindow->installEventFilter(this);
+                // Emitted before the toolkit destroys the window's surface,
+                // which it does on every hide.
+                connect(topWindow, &QWindow::visibleChanged, this, [this](bool visible) {
+                    if (!visible)
+                        handOverEventsForTheWindow();
+                });
+            }
         }
         if (bufferScaleOf(topWindow) != scale)
             applySize();
@@ -259,6 +268,16 @@ public:
             placedAt = at;
         }
     }
+
+    // The compositor's events for the toolkit can wait in its queue, read
+    // but not yet dispatched: read by EGL while it waits for a buffer, or by
+    // the toolkit's reader thread while the event loop is busy. Among them
+    // are keyboard and pointer focus events that name the window's surface.
+    // One dispatched after that surface was destroyed keeps it allocated for
+    // good: libwayland-client clears the argument and never drops the
+    // reference it holds. Dispatched while the surface exists, as the
+    // toolkit's own round trips do, none is left to.
+    void handOverEventsForTheWindow() { wl_display_dispatch_pending(g.display); }
 
     void detach()
     {
@@ -402,6 +421,9 @@ public:
         d->detach();
         if (d->surface)
             wl_surface_destroy(d->surface);
+        // Events still queued for the surface keep it allocated until they
+        // are dispatched, which otherwise waits for another pane's next swap.
+        wl_display_dispatch_queue_pending(g.display, g.queue);
         wl_display_flush(g.display);
         delete d;
     }
