@@ -104,7 +104,9 @@ std::vector<PixelReading> widestReadings()
 {
     PixelReading reading;
     reading.bOverPane = true;
-    // Five digits: the decoder refuses pictures with a side over 32768.
+    // Five digits: a picture must fit the driver's largest texture, which
+    // no current driver makes wider than 32768 texels (the decoder's own
+    // readers stop there too; DevIL's results are bounded by the driver).
     reading.texel = TexelPosition{32767, 32767};
     reading.left.bits = 10;
     reading.left.codes = {{1023, 1023, 1023}};
