@@ -3,6 +3,7 @@
 #include "DecodeProtocol.h"
 #include "HalfFloatRange.h"
 #include "OtherDecoders.h"
+#include "RadianceSizeLine.h"
 #include "ReadPastEndWatch.h"
 #include "WholeFile.h"
 
@@ -109,6 +110,13 @@ bool decodeImageBytes(const QByteArray &encodedName, const QByteArray &bytes, co
     ILenum type = ilTypeFromExt(encodedName.constData());
     if (type == IL_TYPE_UNKNOWN)
         type = ilDetermineTypeF(watch.handle());
+    // DevIL's Radiance reader writes past its image where it misreads the
+    // size; such a file goes no further than this.
+    const ByteSpan file(reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size()));
+    int width = 0;
+    int height = 0;
+    if (type == IL_HDR && !radianceSizeLine(file, width, height))
+        return false;
     return type != IL_TYPE_UNKNOWN && ilLoadF(type, watch.handle()) && !watch.ranPastEnd();
 }
 

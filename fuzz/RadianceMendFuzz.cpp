@@ -5,45 +5,18 @@
 #include "FuzzedImage.h"
 #include "ImageLoader.h"
 #include "OtherDecoders.h"
+#include "RadianceSizeLine.h"
 
 #include <QByteArray>
-#include <QList>
 
 #include <IL/il.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 namespace {
-
-// The size the resolution line after the header's blank line claims, as in
-// "-Y 480 +X 640"; no value where the line is not of that form. DevIL reads
-// malformed lines as sizes of gigabytes, and its reader's cache of that size
-// upsets the sanitizer's allocator, not the mend.
-std::optional<std::uint64_t> claimedPixels(const QByteArray &bytes)
-{
-    const int blank = bytes.indexOf("\n\n");
-    if (blank < 0)
-        return std::nullopt;
-    QByteArray line = bytes.mid(blank + 2, 64);
-    line.truncate(line.indexOf('\n'));
-    const QList<QByteArray> fields = line.split(' ');
-    const auto axis = [](const QByteArray &field) {
-        return field.size() == 2 && (field[0] == '-' || field[0] == '+') && (field[1] == 'X' || field[1] == 'Y');
-    };
-    bool first = false;
-    bool second = false;
-    if (fields.size() != 4 || !axis(fields[0]) || !axis(fields[2]))
-        return std::nullopt;
-    const qlonglong a = fields[1].toLongLong(&first);
-    const qlonglong b = fields[3].toLongLong(&second);
-    if (!first || !second || a < 0 || b < 0 || a > 65535 || b > 65535)
-        return std::nullopt;
-    return std::uint64_t(a) * std::uint64_t(b);
-}
 
 std::vector<float> floatsOfImage0()
 {
@@ -59,12 +32,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     useImageLibrary();
     static const QByteArray name("fuzz.hdr");
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<int>(size));
-    const std::optional<std::uint64_t> pixels = claimedPixels(bytes);
-    if (!pixels || *pixels > kMaxFuzzedPixels || !decodeImageBytes(name, bytes))
+    // The decoder turns down what the size line does not state soundly; what
+    // it states may still be gigabytes, more than a fuzzing run can spend.
+    int width = 0;
+    int height = 0;
+    const ByteSpan file(data, size);
+    if (radianceSizeLine(file, width, height) && std::uint64_t(width) * std::uint64_t(height) > kMaxFuzzedPixels)
         return 0;
+    if (!decodeImageBytes(name, bytes))
+        return 0;
+    requireThat(ilGetInteger(IL_IMAGE_WIDTH) == width && ilGetInteger(IL_IMAGE_HEIGHT) == height,
+                "a decoded Radiance file has the size its size line states");
     const bool floatRgb = ilGetInteger(IL_IMAGE_FORMAT) == IL_RGB && ilGetInteger(IL_IMAGE_TYPE) == IL_FLOAT;
     const std::vector<float> decoded = floatRgb ? floatsOfImage0() : std::vector<float>();
-    mendDevilResult(ByteSpan(data, size));
+    mendDevilResult(file);
     if (floatRgb) {
         const std::vector<float> mended = floatsOfImage0();
         requireThat(mended.size() == decoded.size(), "the mend keeps the image's size");

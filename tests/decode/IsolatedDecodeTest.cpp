@@ -140,16 +140,16 @@ TEST_F(IsolatedDecode, EveryLayoutMatchesTheInProcessRoute)
 const char *const kWriteOnlyFile = "/proc/sys/vm/compact_memory";
 
 // Damaged files that DevIL decodes only partly and still reports as
-// decoded: a Photoshop file whose run-length rows overrun, a Radiance file
-// that claims no rows. The part it never writes must be the same on every
-// open, not whatever the decoder's memory held before.
+// decoded: a Photoshop file whose run-length rows overrun. The part it never
+// writes must be the same on every open, not whatever the decoder's memory
+// held before.
 TEST_F(IsolatedDecode, APartlyDecodedFileShowsTheSamePictureEveryTime)
 {
     const struct {
         const char *name;
         int width;
         int height;
-    } files[] = {{"psd-rle-rows-overrun.psd", 13, 7}, {"hdr-zero-rows.hdr", 6, 1}};
+    } files[] = {{"psd-rle-rows-overrun.psd", 13, 7}};
     for (const auto &file : files) {
         SCOPED_TRACE(file.name);
         const QString path = QStringLiteral(CORVANE_TEST_FILES "/") + file.name;
@@ -190,6 +190,9 @@ TEST_F(IsolatedDecode, RealDecoderFailuresLeaveTheImageAsItWas)
     } cases[] = {
         {"text named .png", writeFile("notes.png", "not an image at all\n"), DecodeOutcome::Undecodable},
         {"empty file", writeFile("empty.png", ""), DecodeOutcome::Undecodable},
+        // DevIL made a picture of one row of it.
+        {"Radiance file that claims no rows", QStringLiteral(CORVANE_TEST_FILES "/hdr-zero-rows.hdr"),
+         DecodeOutcome::Undecodable},
         {"missing file", dir.filePath("missing.png"), DecodeOutcome::Unreadable},
         {"directory", dir.path(), DecodeOutcome::Unreadable},
         {"no read permission", kWriteOnlyFile, DecodeOutcome::Unreadable},
