@@ -3,7 +3,7 @@
 #include "DecodeProtocol.h"
 #include "HalfFloatRange.h"
 #include "OtherDecoders.h"
-#include "RadianceSizeLine.h"
+#include "RadianceRows.h"
 #include "ReadPastEndWatch.h"
 #include "WholeFile.h"
 
@@ -111,11 +111,10 @@ bool decodeImageBytes(const QByteArray &encodedName, const QByteArray &bytes, co
     if (type == IL_TYPE_UNKNOWN)
         type = ilDetermineTypeF(watch.handle());
     // DevIL's Radiance reader writes past its image where it misreads the
-    // size; such a file goes no further than this.
+    // size, and spins on a row it cannot start; such a file goes no further.
     const ByteSpan file(reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size()));
-    int width = 0;
-    int height = 0;
-    if (type == IL_HDR && !radianceSizeLine(file, width, height))
+    RadianceSize size;
+    if (type == IL_HDR && !(radianceSizeLine(file, size) && devilGetsThroughRadianceRows(file, size)))
         return false;
     return type != IL_TYPE_UNKNOWN && ilLoadF(type, watch.handle()) && !watch.ranPastEnd();
 }

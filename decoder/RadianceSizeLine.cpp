@@ -73,7 +73,7 @@ private:
 
 } // namespace
 
-bool radianceSizeLine(const ByteSpan &file, int &width, int &height)
+bool radianceSizeLine(const ByteSpan &file, RadianceSize &size)
 {
     // DevIL reads one byte after the signature before it looks for the pair
     // of line ends, so the blank line it finds starts there at the earliest.
@@ -100,7 +100,8 @@ bool radianceSizeLine(const ByteSpan &file, int &width, int &height)
     if (!second || !line.done())
         return false;
     // DevIL takes the first number for the height, whichever axis it names.
-    height = first;
-    width = second;
+    size.height = first;
+    size.width = second;
+    size.pixelsAt = end + 1;
     return true;
 }

@@ -34,14 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<int>(size));
     // The decoder turns down what the size line does not state soundly; what
     // it states may still be gigabytes, more than a fuzzing run can spend.
-    int width = 0;
-    int height = 0;
+    RadianceSize stated;
     const ByteSpan file(data, size);
-    if (radianceSizeLine(file, width, height) && std::uint64_t(width) * std::uint64_t(height) > kMaxFuzzedPixels)
+    if (radianceSizeLine(file, stated) && std::uint64_t(stated.width) * std::uint64_t(stated.height) > kMaxFuzzedPixels)
         return 0;
     if (!decodeImageBytes(name, bytes))
         return 0;
-    requireThat(ilGetInteger(IL_IMAGE_WIDTH) == width && ilGetInteger(IL_IMAGE_HEIGHT) == height,
+    requireThat(ilGetInteger(IL_IMAGE_WIDTH) == stated.width && ilGetInteger(IL_IMAGE_HEIGHT) == stated.height,
                 "a decoded Radiance file has the size its size line states");
     const bool floatRgb = ilGetInteger(IL_IMAGE_FORMAT) == IL_RGB && ilGetInteger(IL_IMAGE_TYPE) == IL_FLOAT;
     const std::vector<float> decoded = floatRgb ? floatsOfImage0() : std::vector<float>();

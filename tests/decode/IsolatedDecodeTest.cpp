@@ -166,16 +166,20 @@ TEST_F(IsolatedDecode, APartlyDecodedFileShowsTheSamePictureEveryTime)
     }
 }
 
-// A Radiance file whose run-length rows end early: DevIL's reader goes on
-// asking for the missing bytes, one at a time, and alone would spin until the
-// time limit. The decoder gives up on it as a damaged file, well before.
-TEST_F(IsolatedDecode, AReaderThatLoopsPastTheEndIsTurnedDownAsDamaged)
+// Radiance files on which DevIL's reader alone would spin until the time
+// limit: one whose run-length rows end early, where it goes on asking for the
+// missing bytes one at a time, and one with a row that starts with a run
+// count of 0, where it loops without reading at all. The decoder gives up on
+// each as a damaged file, well before.
+TEST_F(IsolatedDecode, AReaderThatWouldSpinIsTurnedDownAsDamaged)
 {
     ScopedEnv limit("CORVANE_DECODE_TIME_LIMIT", "30");
-    EXPECT_EQ(loadImageFileIsolated(binary("corvane-decode"), QStringLiteral(CORVANE_TEST_FILES "/hdr-rle-endless.hdr"),
-                                    kept),
-              DecodeOutcome::Undecodable);
-    expectStillRed();
+    for (const char *name : {"hdr-rle-endless.hdr", "hdr-row-starts-with-run.hdr"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(loadImageFileIsolated(binary("corvane-decode"), QStringLiteral(CORVANE_TEST_FILES "/") + name, kept),
+                  DecodeOutcome::Undecodable);
+        expectStillRed();
+    }
 }
 
 TEST_F(IsolatedDecode, RealDecoderFailuresLeaveTheImageAsItWas)

@@ -1,22 +1,31 @@
-// The size line of a Radiance file, which DevIL's reader scans with sscanf
-// and trusts: the decoder hands DevIL only files whose line states a size
-// soundly, since a line DevIL misreads makes it write past its image.
+// What the decoder checks of a Radiance file before DevIL reads it: the size
+// line, which DevIL scans with sscanf and trusts, and the start of every row,
+// where its old-style reader can spin for good.
 #include "ByteSpan.h"
 #include "LoaderTest.h"
-#include "RadianceSizeLine.h"
+#include "RadianceRows.h"
 
 #include <IL/il.h>
 
+#include <initializer_list>
 #include <vector>
 
 namespace {
 
 const QByteArray kHeader("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n");
 
-bool sizeLineOf(const QByteArray &file, int &width, int &height)
+bool sizeLineOf(const QByteArray &file, RadianceSize &size)
 {
     const std::vector<unsigned char> exact(file.begin(), file.end());
-    return radianceSizeLine(ByteSpan(exact.data(), exact.size()), width, height);
+    return radianceSizeLine(ByteSpan(exact.data(), exact.size()), size);
+}
+
+bool devilGetsThrough(const QByteArray &file)
+{
+    const std::vector<unsigned char> exact(file.begin(), file.end());
+    const ByteSpan bytes(exact.data(), exact.size());
+    RadianceSize size;
+    return radianceSizeLine(bytes, size) && devilGetsThroughRadianceRows(bytes, size);
 }
 
 // A flat (not run-length) file: rows narrower than 8 pixels are never
@@ -27,6 +36,14 @@ QByteArray flatFile(const QByteArray &sizeLine, int pixels)
     for (int i = 0; i < pixels; ++i)
         file += QByteArray("\x40\x80\xC0\x80", 4);
     return file;
+}
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int value : values)
+        out += char(value);
+    return out;
 }
 
 } // namespace
@@ -67,12 +84,12 @@ TEST(RadianceSizeLine, StatesASizeOnlyWhenDevilReadsTheLineAsItSays)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        int width = -1;
-        int height = -1;
-        ASSERT_EQ(sizeLineOf(c.file, width, height), c.sound);
+        RadianceSize size;
+        ASSERT_EQ(sizeLineOf(c.file, size), c.sound);
         if (c.sound) {
-            EXPECT_EQ(width, c.width);
-            EXPECT_EQ(height, c.height);
+            EXPECT_EQ(size.width, c.width);
+            EXPECT_EQ(size.height, c.height);
+            EXPECT_EQ(c.file.mid(int(size.pixelsAt)), QByteArray());
         }
     }
 }
@@ -100,5 +117,38 @@ TEST_F(RadianceDecode, AMisreadSizeLineNeverReachesDevil)
         SCOPED_TRACE(file.left(48).toStdString());
         PixelUpload upload;
         EXPECT_FALSE(loadImageBytes("found.hdr", file, upload));
+    }
+}
+
+// Rows of a 4 x 2 picture as DevIL's reader takes them.
+TEST(RadianceRows, DevilGetsThroughEveryRowThatStartsWithSomethingToRepeat)
+{
+    const QByteArray header = kHeader + "-Y 2 +X 4\n";
+    const QByteArray pixel = bytes({0x40, 0x80, 0xC0, 0x80});
+    const QByteArray run3 = bytes({1, 1, 1, 3});
+    // Channels coded apart: a run of 4, then 4 literal bytes, twice each.
+    const QByteArray channels = bytes({2, 2, 0, 4, 0x84, 9, 4, 1, 2, 3, 4, 0x84, 9, 4, 1, 2, 3, 4});
+    const struct {
+        const char *what;
+        QByteArray rows;
+        bool through;
+    } cases[] = {
+        {"flat pixels", pixel + pixel + pixel + pixel + pixel + pixel + pixel + pixel, true},
+        {"a run after a pixel", pixel + run3 + pixel + run3, true},
+        {"two counts in a row, the second the higher byte",
+         pixel + bytes({1, 1, 1, 1}) + bytes({1, 1, 1, 0}) + pixel + pixel + pixel + run3, true},
+        {"a count of 0 after a pixel", pixel + bytes({1, 1, 1, 0}) + pixel + pixel + pixel + pixel + run3, true},
+        {"channels coded apart", channels + channels, true},
+        {"channels claiming more than the width", bytes({2, 2, 1, 0}) + channels.mid(4) + channels, true},
+        {"rows cut short", pixel + run3.left(2), true},
+        // The first is what the fuzzer found: DevIL spun on it for good.
+        {"a row that starts with a count of 0", bytes({1, 1, 1, 0}) + pixel + pixel + pixel + pixel, false},
+        {"a row that starts with a run", run3 + pixel + pixel + pixel + pixel, false},
+        {"the second row starting with a run", pixel + run3 + run3, false},
+        {"after channels coded apart", channels + run3, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(devilGetsThrough(header + c.rows), c.through);
     }
 }
