@@ -2,10 +2,18 @@
 
 namespace {
 
+// Only '0' to '9': a digit of another script has no agreed value here, and
+// counting it a digit while only the ASCII '0' is dropped as a leading zero
+// made three names compare in a cycle, which no sort can take.
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
 // The end of the run of digits that starts at `from`.
 int digitsEnd(const QString &s, int from)
 {
-    while (from < s.size() && s[from].isDigit())
+    while (from < s.size() && isAsciiDigit(s[from]))
         ++from;
     return from;
 }
@@ -30,7 +38,7 @@ int naturalCompare(const QString &a, const QString &b)
     int i = 0;
     int j = 0;
     while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
+        if (isAsciiDigit(a[i]) && isAsciiDigit(b[j])) {
             const int iEnd = digitsEnd(a, i);
             const int jEnd = digitsEnd(b, j);
             const int numbers = compareNumbers(QStringView(a).mid(i, iEnd - i), QStringView(b).mid(j, jEnd - j));
