@@ -39,9 +39,10 @@ void StatusFacts::showZoom(float fZoom)
                                   : QStringLiteral("%1 %").arg(std::lround(percent)));
 }
 
-void StatusFacts::showPlace(int nIndex, int nCount)
+void StatusFacts::showPlace(int nIndex, int nCount, bool bGiven)
 {
-    pPlace->setText(nIndex > 0 ? QStringLiteral("%1 of %2").arg(nIndex).arg(nCount) : QString());
+    const QString place = QStringLiteral("%1 of %2").arg(nIndex).arg(nCount);
+    pPlace->setText(nIndex <= 0 ? QString() : bGiven ? place + QStringLiteral(" given") : place);
 }
 
 void StatusFacts::say(const QString &message, int nMilliseconds)

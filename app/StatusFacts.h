@@ -14,8 +14,9 @@ public:
 
     void showFile(const QString &name, int nWidth, int nHeight, const QString &formatAndType);
     void showZoom(float fZoom);
-    // k of n; nothing with k 0.
-    void showPlace(int nIndex, int nCount);
+    // k of n, "k of n given" among the files the command line gave;
+    // nothing with k 0.
+    void showPlace(int nIndex, int nCount, bool bGiven = false);
     // Passing news, until the next or until it times out, beside the facts.
     void say(const QString &message, int nMilliseconds = kNewsMs);
     static constexpr int kNewsMs = 6000;
