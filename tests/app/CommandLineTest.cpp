@@ -314,6 +314,12 @@ TEST_F(CommandLine, BadPatternArgumentsAreRefusedWithExitCodeTwo)
         {{"--pattern", "narrow-ramp:1010"}, "0 to 1023"},
         {{"--pattern", "ramp:bits=40"}, "bit depth"},
         {{"--pattern", "ramp:size=10x10,steps=20"}, "steps"},
+        // Numbers that would overflow an int in the range checks themselves:
+        // under the sanitizers any such sum stops the program.
+        {{"--pattern", "ramp:end=2147483647"}, "end=2147483647 is out of range"},
+        {{"--pattern", "ramp:start=2147483647,end=0"}, "start=2147483647 is out of range"},
+        {{"--pattern", "narrow-ramp:2147483647"}, "0 to 1023"},
+        {{"--pattern", "ramp:size=2147483647x2147483647"}, "out of range"},
         {{"--pattern", "full-ramp", "blue.png"}, "not both"},
         {{"--pattern", "full-ramp", "--pattern", "channel-ramps"}, "once"},
         {{"--no-such-option"}, "no-such-option"},

@@ -25,6 +25,11 @@ TEST(PatternArgument, NamesAndArgumentsGiveTheirPatterns)
     band.startCode = 500;
     band.endCode = 520;
     band.steps = 21;
+    RampSpec top = defaults;
+    top.startCode = 65535;
+    top.endCode = 65535;
+    top.bits = 16;
+    top.steps = 1;
     const struct {
         const char *text;
         TestPattern expected;
@@ -39,6 +44,8 @@ TEST(PatternArgument, NamesAndArgumentsGiveTheirPatterns)
         // The end and the steps follow the depth and the codes given.
         {"ramp:bits=12", customRamp(twelveBits)},
         {"ramp:start=500,end=520", customRamp(band)},
+        // At the top of each range, and with leading zeros.
+        {"ramp:start=0065535,end=65535,bits=16,steps=1", customRamp(top)},
     };
     for (const auto &c : cases) {
         TestPattern pattern;
@@ -87,6 +94,17 @@ TEST(PatternArgument, BadArgumentsSayWhatIsWrongAndLeaveThePatternAlone)
         {"ramp:bits=17", "bit depth"},
         {"ramp:bits=8,end=300", "0 to 255"},
         {"ramp:end=9,steps=11", "steps"},
+        // Read wide and held to their range before any sum: each of these
+        // would overflow an int on the way to the range check.
+        {"ramp:end=2147483647", "ramp: end=2147483647 is out of range; codes run from 0 to 65535"},
+        {"ramp:start=2147483647,end=0", "start=2147483647 is out of range"},
+        {"ramp:start=65536", "start=65536 is out of range"},
+        {"ramp:end=18446744073709551617", "end=18446744073709551617 is out of range"},
+        {"ramp:steps=2147483648", "at most 16384 steps"},
+        {"ramp:size=2147483647x2147483647", "size must be at most 16384 x 16384"},
+        {"ramp:size=16385x1", "size=16385x1 is out of range"},
+        {"ramp:bits=4294967312", "bit depth must be from 1 to 16"},
+        {"narrow-ramp:2147483647", "start code 2147483647 is beyond the 10-bit codes, 0 to 1023"},
     };
     for (const auto &c : cases) {
         TestPattern pattern = channelRamps();
