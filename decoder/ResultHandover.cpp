@@ -123,11 +123,6 @@ bool currentImageForHandOver(HandOverImage &image)
     return image.rows.valid();
 }
 
-std::uint64_t handOverBytes(const HandOverImage &image)
-{
-    return kPixelOffset + std::uint64_t(image.rows.width()) * std::uint64_t(image.rows.height()) * 4 * sizeof(Half);
-}
-
 bool handOverResult(const HandOverImage &image, WorkerPool &pool)
 {
     const int fd = kResultDescriptor;
@@ -153,8 +148,8 @@ bool handOverResult(const HandOverImage &image, WorkerPool &pool)
     std::memcpy(header.magic, kDecodedMagic, sizeof header.magic);
     header.width = rows.width();
     header.height = rows.height();
-    header.format = IL_RGBA;
-    header.type = IL_HALF;
+    header.format = kResultFormat;
+    header.type = kResultType;
     header.byteCount = std::uint64_t(rows.height()) * rowBytes;
     header.shownFormat = image.shownFormat;
     header.shownType = image.shownType;

@@ -20,12 +20,9 @@ struct HandOverImage {
 // it always was, and so are named "RGBA" and "FLOAT". false: no pixels.
 bool currentImageForHandOver(HandOverImage &image);
 
-// The size of the memory file the hand-over of `image` writes, header included.
-std::uint64_t handOverBytes(const HandOverImage &image);
-
 // Writes the header and the converted pixels into the memory file the viewer
 // passed as the result descriptor, the rows spread over every thread of
-// `pool`. false: a write failed.
+// `pool`. false: a write failed. The caller has judged the size sound.
 bool handOverResult(const HandOverImage &image, WorkerPool &pool);
 
 // Notes in the result file how far the decoder has read through the file.

@@ -34,6 +34,26 @@ void initDecoders()
     loadOtherDecoders();
 }
 
+// The exit code for a picture of this size that is not to be handed over,
+// or 0 for one that is. A side longer than the viewer can show is its
+// "too large"; a picture within the sides but over the largest result is
+// one too large for the memory the decoder may use.
+int sizeRefusal(const DecodeLimits &limits, int width, int height)
+{
+    std::uint64_t bytes = 0;
+    switch (judgeResultSize(limits, width, height, kResultFormat, kResultType, bytes)) {
+    case ResultSize::Sound:
+        return 0;
+    case ResultSize::SideTooLong:
+        return DecoderTooLarge;
+    case ResultSize::OverLimit:
+        return DecoderOutOfMemory;
+    case ResultSize::NoResult:
+        break;
+    }
+    return DecoderUndecodable;
+}
+
 } // namespace
 
 int main(int argc, char **)
@@ -64,9 +84,14 @@ int main(int argc, char **)
     const QByteArray &bytes = file.bytes();
     if (pictureSizeFromHeader(ByteSpan(reinterpret_cast<const unsigned char *>(bytes.constData()),
                                        static_cast<std::size_t>(bytes.size())),
-                              notedWidth, notedHeight)
-        && !noteDecodedSize(notedWidth, notedHeight))
-        return DecoderOutputFailed;
+                              notedWidth, notedHeight)) {
+        // Noted also when refused: the viewer names the size it cannot show.
+        if (!noteDecodedSize(notedWidth, notedHeight))
+            return DecoderOutputFailed;
+        // Refused before a single pixel is decoded.
+        if (const int refusal = sizeRefusal(limits, notedWidth, notedHeight))
+            return refusal;
+    }
     HandOverImage image;
     // The pages a decoder has read through go while it decodes: a large
     // file need not stay whole in memory beside its decoded picture. How
@@ -80,10 +105,8 @@ int main(int argc, char **)
     // Pixels that do not fill the size the header gave are a damaged file.
     if (notedWidth > 0 && (image.rows.width() != notedWidth || image.rows.height() != notedHeight))
         return DecoderUndecodable;
-    // A picture whose hand-over the viewer would not take is one too large
-    // for the memory the decoder may use.
-    if (handOverBytes(image) > largestResultBytes(limits))
-        return DecoderOutOfMemory;
+    if (const int refusal = sizeRefusal(limits, image.rows.width(), image.rows.height()))
+        return noteDecodedSize(image.rows.width(), image.rows.height()) ? refusal : DecoderOutputFailed;
     // The file's bytes are not needed any more: their memory goes before the
     // converted pixels are written.
     file.forgetBefore(file.bytes().size());

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 "the picture is what the header describes");
     requireThat(fitsATexture(ImageShape{upload.width, upload.height, upload.format, upload.type}),
                 "a picture the caller turns down is not taken");
-    requireThat(isUploadable(upload.format, upload.type), "the layout is one a texture upload takes");
+    requireThat(upload.format == kResultFormat && upload.type == kResultType, "the layout is the one results come in");
     const std::uint64_t bytes = imageByteCount(upload.width, upload.height, upload.format, upload.type);
     requireThat(bytes > 0 && bytes <= size - kPixelOffset, "every pixel the header claims was in the file");
     // Read through to the last byte: a mapping shorter than the picture faults.

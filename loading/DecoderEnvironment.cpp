@@ -8,8 +8,6 @@ extern char **environ;
 namespace {
 
 const char *const kPassedOn[] = {
-    "CORVANE_DECODE_TIME_LIMIT",
-    "CORVANE_DECODE_MEMORY_LIMIT",
     // The same libraries as the viewer's.
     "LD_LIBRARY_PATH",
     // Read by sanitizer builds only.
@@ -30,10 +28,17 @@ bool isPassedOn(const QByteArray &variable)
 // kernel offers them: a decoder is a fresh process whose every page of a
 // large image is a first touch, and with 4 KiB pages those faults cost more
 // than the decoding itself.
-std::vector<QByteArray> decoderEnvironment()
+std::vector<QByteArray> decoderEnvironment(const DecodeLimits &limits)
 {
     static const QByteArray kTunable = "glibc.malloc.hugetlb=1";
-    std::vector<QByteArray> environment;
+    // The limits as the viewer holds the decoder to them, whatever the
+    // viewer's own environment says: the viewer checks the result by them.
+    std::vector<QByteArray> environment = {
+        "CORVANE_DECODE_TIME_LIMIT=" + QByteArray::number(limits.timeSeconds),
+        "CORVANE_DECODE_MEMORY_LIMIT=" + QByteArray::number(qulonglong(limits.memoryMiB)),
+    };
+    if (limits.largestSide > 0)
+        environment.push_back("CORVANE_DECODE_LARGEST_SIDE=" + QByteArray::number(qulonglong(limits.largestSide)));
     bool tunablesSeen = false;
     for (char **entry = environ; *entry; ++entry) {
         QByteArray variable(*entry);

@@ -84,7 +84,8 @@ bool createMessagePipe(int &readEnd, int &writeEnd)
 // of `requestFd`, and writes its result into `resultFd` as descriptor 3. Its
 // standard output goes nowhere: it has nothing to say there. Its standard
 // error goes to `messagesFd`, never to the terminal the viewer runs in.
-pid_t startDecoder(const QByteArray &decoder, int requestFd, int resultFd, int messagesFd)
+pid_t startDecoder(const QByteArray &decoder, const DecodeLimits &limits, int requestFd, int resultFd,
+                   int messagesFd)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -94,7 +95,7 @@ pid_t startDecoder(const QByteArray &decoder, int requestFd, int resultFd, int m
     posix_spawn_file_actions_adddup2(&actions, resultFd, kResultDescriptor);
     posix_spawn_file_actions_addclosefrom_np(&actions, kResultDescriptor + 1);
     char *argv[] = {const_cast<char *>(decoder.constData()), nullptr};
-    std::vector<QByteArray> environment = decoderEnvironment();
+    std::vector<QByteArray> environment = decoderEnvironment(limits);
     std::vector<char *> envp;
     for (QByteArray &entry : environment)
         envp.push_back(entry.data());
@@ -123,6 +124,8 @@ DecodeOutcome outcomeOfStatus(int status)
         return DecodeOutcome::Unreadable;
     case DecoderOutOfMemory:
         return DecodeOutcome::OutOfMemory;
+    case DecoderTooLarge:
+        return DecodeOutcome::Refused;
     case DecoderUsage:
     case DecoderUnconfinable:
     case DecoderOutputFailed:
@@ -135,7 +138,7 @@ DecodeOutcome outcomeOfStatus(int status)
 
 bool sameLimits(const DecodeLimits &a, const DecodeLimits &b)
 {
-    return a.timeSeconds == b.timeSeconds && a.memoryMiB == b.memoryMiB;
+    return a.timeSeconds == b.timeSeconds && a.memoryMiB == b.memoryMiB && a.largestSide == b.largestSide;
 }
 
 } // namespace
@@ -158,11 +161,12 @@ public:
             return (size.width == 0 && size.height == 0)
                 || (size.width == header.width && size.height == header.height);
         };
-        const std::uint64_t bytes = imageByteCount(header.width, header.height, header.format, header.type);
+        std::uint64_t bytes = 0;
         const bool sound = std::memcmp(header.magic, kDecodedMagic, sizeof header.magic) == 0
                         && agrees(note) && agrees(seen)
-                        && isUploadable(header.format, header.type) && bytes > 0 && header.byteCount == bytes
-                        && bytes <= largestResultBytes(limits) - kPixelOffset;
+                        && judgeResultSize(limits, header.width, header.height, header.format, header.type, bytes)
+                               == ResultSize::Sound
+                        && header.byteCount == bytes;
         if (!sound)
             return DecodeOutcome::Unavailable;
         const std::uint64_t fileBytes = kPixelOffset + bytes;
@@ -267,8 +271,8 @@ struct WarmDecoder::Process {
             return nullptr;
         process->request.reset(ends[0]);
         const Descriptor decoderEnd(ends[1]);
-        process->pid = startDecoder(QFile::encodeName(decoderPath), decoderEnd.get(), process->result.get(),
-                                    messagesWriter.get());
+        process->pid = startDecoder(QFile::encodeName(decoderPath), limits, decoderEnd.get(),
+                                    process->result.get(), messagesWriter.get());
         return process->pid > 0 ? std::move(process) : nullptr;
     }
 
@@ -309,10 +313,17 @@ void WarmDecoder::prepare()
         waiting_ = Process::start(decoderPath_, currentLimits());
 }
 
+void WarmDecoder::setLargestSide(int side)
+{
+    largestSide_ = side > 0 ? std::min<std::uint64_t>(std::uint64_t(side), DecodeLimits::kMostSide) : 0;
+}
+
 DecodeLimits WarmDecoder::currentLimits()
 {
     std::string complaint;
-    const DecodeLimits limits = DecodeLimits::fromEnvironment(&complaint);
+    DecodeLimits limits = DecodeLimits::fromEnvironment(&complaint);
+    if (largestSide_ > 0)
+        limits.largestSide = largestSide_;
     // Said once, not at every file: the environment does not change by itself.
     if (!complaint.empty() && complaint != lastComplaint_)
         qWarning("%s", complaint.c_str());
@@ -446,6 +457,8 @@ DecodeOutcome RunningDecode::finish(DecodedImage &image, const ShowableCheck &ca
     if (!ended_)
         stop();
     const DecodeOutcome outcome = stopped_ ? DecodeOutcome::TimedOut : outcomeOfStatus(status_);
+    if (outcome == DecodeOutcome::Refused)
+        offerRefusedSize(canShow);
     if (outcome != DecodeOutcome::Loaded)
         return outcome;
     return adoptDecodedImage(process_->result.get(), process_->limits, image, canShow, noted_);
@@ -459,15 +472,26 @@ bool RunningDecode::notedSize(int &width, int &height)
         // half there reads as one dimension 0, and is looked at again later.
         if (pread(process_->result.get(), &note, sizeof note, static_cast<off_t>(kSizeNoteOffset))
                 != static_cast<ssize_t>(sizeof note)
-            || note.width <= 0 || note.height <= 0
-            || std::uint64_t(note.width) * std::uint64_t(note.height) * 8
-                   > largestResultBytes(process_->limits) - kPixelOffset)
+            || resultPixelBytes(process_->limits, note.width, note.height) == 0)
             return false;
         noted_ = note;
     }
     width = noted_.width;
     height = noted_.height;
     return true;
+}
+
+// The decoder refused the picture as longer than the viewer's largest
+// texture, and noted its size: the caller hears of that size as of any
+// picture it is asked about, so that it can say what it could not show.
+void RunningDecode::offerRefusedSize(const ShowableCheck &canShow)
+{
+    SizeNote note{};
+    if (canShow
+        && pread(process_->result.get(), &note, sizeof note, static_cast<off_t>(kSizeNoteOffset))
+               == static_cast<ssize_t>(sizeof note)
+        && note.width > 0 && note.height > 0)
+        canShow(ImageShape{note.width, note.height, kResultFormat, kResultType});
 }
 
 DecodeOutcome loadImageFileIsolated(const QString &decoderPath, const QString &fileName, DecodedImage &image,

@@ -19,7 +19,8 @@ enum class DecodeOutcome {
     Crashed,      // the decoder died on the file
     TimedOut,     // the decoder ran past its time limit and was stopped
     Unavailable,  // no decoder could be started, or its result made no sense
-    Refused,      // decoded, but the caller said it cannot show such a picture
+    Refused,      // too large to show: the caller said so, or the decoder found a side
+                  // longer than the largest it was given
     Unreadable,   // the file cannot be opened or read (missing, permissions, a folder)
     OutOfMemory,  // the decoder needed more memory than its limit
 };
@@ -77,6 +78,13 @@ public:
     // Starts the next decoder unless one is waiting already.
     void prepare();
 
+    // The longest side the caller can show (its driver's largest texture;
+    // 0: not known). Decoders started from now on refuse a picture with a
+    // longer side before they hand it over, before decoding where the
+    // file's header gives the size, and their result can be no larger than
+    // that side squared. A waiting decoder told otherwise is not used.
+    void setLargestSide(int side);
+
     // Decodes `fileName` in the waiting decoder, or in one started now if
     // none waits (or the waiting one died, or the limits in the environment
     // changed since it started). Only a sound result changes `image`.
@@ -105,12 +113,12 @@ private:
     QString decoderPath_;
     std::unique_ptr<Process> waiting_;
     std::string lastComplaint_;
+    std::uint64_t largestSide_ = 0;
 };
 
 // Takes what a decoder process held to `limits` left in the memory file
 // `resultFd`, trusting none of it: the header must describe exactly the
-// pixels that follow it, in a layout the texture upload takes, and no more
-// than such a decoder could have made. The file is sealed before its size
+// pixels that follow it, of a size judgeResultSize finds sound. The file is sealed before its size
 // is taken, so it must be a memory file that allows sealing, which no other
 // process holds. A size the decoder noted ahead, in the file or as `seen`
 // by the caller earlier, must be the header's. Only a sound result the
@@ -147,9 +155,12 @@ public:
     // finish() takes nothing.
     bool notedSize(int &width, int &height);
     // Once ended: what came of it, and only on success a changed `image`.
+    // A picture the decoder refused as too large is offered to `canShow`
+    // all the same, so that the caller learns its size.
     DecodeOutcome finish(DecodedImage &image, const ShowableCheck &canShow = {});
 
 private:
+    void offerRefusedSize(const ShowableCheck &canShow);
     // Notes the end, and logs what the decoder said.
     void reaped();
 

@@ -49,6 +49,11 @@ std::uint64_t imageByteCount(int width, int height, unsigned format, unsigned ty
 {
     if (width <= 0 || height <= 0)
         return 0;
-    return std::uint64_t(width) * std::uint64_t(height) * std::uint64_t(componentCount(format))
-         * std::uint64_t(componentBytes(type));
+    // Two sides of up to 2^31 and 16 bytes a pixel can pass 2^64.
+    std::uint64_t texels = 0;
+    std::uint64_t bytes = 0;
+    if (__builtin_mul_overflow(std::uint64_t(width), std::uint64_t(height), &texels)
+        || __builtin_mul_overflow(texels, std::uint64_t(componentCount(format) * componentBytes(type)), &bytes))
+        return 0;
+    return bytes;
 }

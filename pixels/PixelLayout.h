@@ -40,7 +40,8 @@ struct PixelUpload {
 // as they are.
 bool isUploadable(unsigned format, unsigned type);
 
-// Sizes of the layouts a texture upload takes. Zero for anything else.
+// Sizes of the layouts a texture upload takes. Zero for anything else, and
+// for a byte count that does not fit 64 bits.
 int componentCount(unsigned format);
 int componentBytes(unsigned type);
 std::uint64_t imageByteCount(int width, int height, unsigned format, unsigned type);

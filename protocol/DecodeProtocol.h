@@ -27,8 +27,8 @@ inline bool isOpenableFileName(const QByteArray &encodedName)
 // How the decoder process hands an image back: through a memory file the
 // viewer creates and passes as descriptor kResultDescriptor. The header comes
 // first, the pixels at kPixelOffset, rows top first and tightly packed, in
-// the layout format and type name (the decoder writes RGBA half floats, what
-// the texture stores). shownFormat and shownType are what "Image
+// the layout format and type name: always RGBA half floats, what the texture
+// stores (kResultFormat, kResultType). shownFormat and shownType are what "Image
 // Information..." names for the file. The decoder's standard output goes
 // nowhere; its standard error reaches the viewer's log, and only that.
 struct DecodedHeader {
@@ -41,6 +41,12 @@ struct DecodedHeader {
     std::uint32_t shownFormat;
     std::uint32_t shownType;
 };
+
+// The one layout a result comes in, by its texture upload numbers, and the
+// bytes one of its texels takes.
+constexpr std::uint32_t kResultFormat = 0x1908;  // RGBA
+constexpr std::uint32_t kResultType = 0x140B;    // half floats
+constexpr std::uint64_t kResultTexelBytes = 8;
 
 constexpr char kDecodedMagic[8] = {'C', 'R', 'V', 'D', 'E', 'C', '0', '2'};
 constexpr std::size_t kPixelOffset = 64;
@@ -75,16 +81,19 @@ enum DecoderExit : int {
     DecoderUsage = 64,
     DecoderUndecodable = 65,
     DecoderUnreadable = 66,   // the file cannot be opened or read at all
+    DecoderTooLarge = 67,     // a side is longer than the viewer's largest texture; the size is noted
     DecoderOutOfMemory = 70,  // an allocation failed: the memory limit was reached
     DecoderUnconfinable = 71,  // the kernel would not take the system call filter
     DecoderOutputFailed = 74,
 };
 
 // Limits the decoder sets on itself, from CORVANE_DECODE_TIME_LIMIT (CPU
-// seconds) and CORVANE_DECODE_MEMORY_LIMIT (MiB of address space; 0: none).
-// The viewer waits the time limit plus a margin in wall-clock time. A value
-// that is not a whole number in range keeps the default, and `complaint`, if
-// given, says so in words for the user.
+// seconds) and CORVANE_DECODE_MEMORY_LIMIT (MiB of address space; 0: none),
+// and the longest side the viewer can show, from CORVANE_DECODE_LARGEST_SIDE
+// (its driver's largest texture; 0 or unset: not known). The viewer waits the
+// time limit plus a margin in wall-clock time. A value that is not a whole
+// number in range keeps the default, and `complaint`, if given, says so in
+// words for the user.
 struct DecodeLimits {
     static constexpr unsigned kDefaultSeconds = 60;
     static constexpr unsigned kMostSeconds = 86399;
@@ -92,14 +101,20 @@ struct DecodeLimits {
     // 16 TiB: far beyond any machine's memory, and far enough below 2^64
     // bytes that no size derived from it can wrap.
     static constexpr std::uint64_t kMostMiB = std::uint64_t(1) << 24;
+    // Twice the largest texture side any driver offers today; a side no
+    // longer than this makes no product of sides and bytes wrap.
+    static constexpr std::uint64_t kMostSide = std::uint64_t(1) << 16;
 
     unsigned timeSeconds = kDefaultSeconds;
     std::uint64_t memoryMiB = kDefaultMiB;
+    std::uint64_t largestSide = 0;
 
     static DecodeLimits fromEnvironment(std::string *complaint = nullptr);
 
     // The memory limit in bytes; 0: none.
     std::uint64_t memoryBytes() const { return memoryMiB << 20; }
+    // The longest side a result may have.
+    std::uint64_t longestSide() const { return largestSide > 0 ? largestSide : kMostSide; }
 };
 
 namespace DecodeLimitsDetail {
@@ -152,21 +167,68 @@ inline DecodeLimits DecodeLimits::fromEnvironment(std::string *complaint)
     limits.timeSeconds = static_cast<unsigned>(seconds);
     DecodeLimitsDetail::readBounded("CORVANE_DECODE_MEMORY_LIMIT", 0, kMostMiB, "MiB", " (0: no limit)",
                                     limits.memoryMiB, complaint);
+    DecodeLimitsDetail::readBounded("CORVANE_DECODE_LARGEST_SIDE", 0, kMostSide, "texels", " (0: not known)",
+                                    limits.largestSide, complaint);
     return limits;
 }
 
 // The largest result file a decoder held to `limits` can hand over, header
-// included. The decoder holds its picture, at least a byte a pixel, within
-// its memory limit and hands over eight bytes a pixel; and a picture larger
-// than the machine's memory could not be shown anyway. The decoder limits
-// the files it may write to this size; the viewer maps nothing larger.
+// included: the largest picture the viewer can show, the longest side
+// squared, and never more than the memory limit. A decoder under a crafted
+// file's control could otherwise fill memory and swap with the file's
+// pages, which no address-space limit counts. Where the viewer's side is not
+// known, the machine's memory bounds it instead. The decoder limits the
+// files it may write to this size; the viewer maps nothing larger.
 inline std::uint64_t largestResultBytes(const DecodeLimits &limits)
 {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    std::uint64_t pixelBytes = pages > 0 && pageSize > 0 ? std::uint64_t(pages) * std::uint64_t(pageSize)
-                                                         : std::uint64_t(1) << 40;
+    std::uint64_t pixelBytes = 0;
+    if (limits.largestSide > 0) {
+        pixelBytes = limits.longestSide() * limits.longestSide() * kResultTexelBytes;
+    } else {
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        pixelBytes = pages > 0 && pageSize > 0 ? std::uint64_t(pages) * std::uint64_t(pageSize)
+                                               : std::uint64_t(1) << 40;
+    }
     if (limits.memoryMiB > 0)
-        pixelBytes = std::min(pixelBytes, limits.memoryBytes() * 8);
+        pixelBytes = std::min(pixelBytes, limits.memoryBytes());
     return kPixelOffset + pixelBytes;
+}
+
+// The one rule for the size of a result, which the decoder's hand-over, its
+// size note and the viewer's adoption and storage all follow: the layout is
+// the one results come in, each side from 1 to the longest the limits allow,
+// and the pixels' bytes within the largest result. Sides are bounded before
+// they are multiplied, and the products are checked all the same.
+enum class ResultSize {
+    Sound,
+    NoResult,     // a layout no result has, or a side of 0 or less
+    SideTooLong,  // longer than the viewer's largest texture, or than any
+    OverLimit,    // more bytes than the largest result
+};
+
+inline ResultSize judgeResultSize(const DecodeLimits &limits, std::int64_t width, std::int64_t height,
+                                  std::uint32_t format, std::uint32_t type, std::uint64_t &pixelBytes)
+{
+    pixelBytes = 0;
+    if (format != kResultFormat || type != kResultType || width < 1 || height < 1)
+        return ResultSize::NoResult;
+    if (std::uint64_t(width) > limits.longestSide() || std::uint64_t(height) > limits.longestSide())
+        return ResultSize::SideTooLong;
+    std::uint64_t texels = 0;
+    std::uint64_t bytes = 0;
+    if (__builtin_mul_overflow(std::uint64_t(width), std::uint64_t(height), &texels)
+        || __builtin_mul_overflow(texels, kResultTexelBytes, &bytes)
+        || bytes > largestResultBytes(limits) - kPixelOffset)
+        return ResultSize::OverLimit;
+    pixelBytes = bytes;
+    return ResultSize::Sound;
+}
+
+// The pixels' bytes of a sound result of `width` x `height`, or 0.
+inline std::uint64_t resultPixelBytes(const DecodeLimits &limits, std::int64_t width, std::int64_t height)
+{
+    std::uint64_t bytes = 0;
+    judgeResultSize(limits, width, height, kResultFormat, kResultType, bytes);
+    return bytes;
 }

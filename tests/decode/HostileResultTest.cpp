@@ -73,19 +73,27 @@ TEST_F(HostileResult, TheDecodersFileSizeLimitStopsTheSparseWrite)
     }
 }
 
-// The largest result follows the memory limit, and no limit in range makes
-// the sizes derived from it wrap.
-TEST(DecodeLimits, LargestResultFollowsTheMemoryLimit)
+// The largest result is the viewer's largest picture, never more than the
+// memory limit; without the viewer's side, the machine's memory bounds it.
+// No limit in range makes the sizes derived from it wrap.
+TEST(DecodeLimits, LargestResultFollowsTheViewersSideAndTheMemoryLimit)
 {
     DecodeLimits limits;
     limits.memoryMiB = 0;
     const std::uint64_t machine = largestResultBytes(limits) - kPixelOffset;
     EXPECT_GT(machine, std::uint64_t(1) << 30) << "no limit: the machine's memory";
     limits.memoryMiB = 1024;
-    EXPECT_EQ(largestResultBytes(limits), kPixelOffset + std::min(machine, std::uint64_t(8) << 30));
+    EXPECT_EQ(largestResultBytes(limits), kPixelOffset + std::min(machine, std::uint64_t(1) << 30));
     limits.memoryMiB = DecodeLimits::kMostMiB;
     EXPECT_EQ(limits.memoryBytes(), std::uint64_t(1) << 44);
     EXPECT_EQ(largestResultBytes(limits), kPixelOffset + machine);
+    limits.largestSide = 16384;
+    EXPECT_EQ(largestResultBytes(limits), kPixelOffset + (std::uint64_t(2) << 30)) << "16384^2 texels of 8 bytes";
+    limits.memoryMiB = 1024;
+    EXPECT_EQ(largestResultBytes(limits), kPixelOffset + (std::uint64_t(1) << 30));
+    limits.memoryMiB = 0;
+    limits.largestSide = DecodeLimits::kMostSide;
+    EXPECT_EQ(largestResultBytes(limits), kPixelOffset + (std::uint64_t(32) << 30));
 }
 
 TEST(DecodeLimits, ValuesOutOfRangeKeepTheDefaultAndAreNamed)

@@ -240,7 +240,8 @@ TEST_F(IsolatedDecode, MisbehavingDecodersLeaveTheImageAsItWas)
         {"odd-exit", DecodeOutcome::Crashed},      {"undecodable", DecodeOutcome::Undecodable},
         {"no-output", DecodeOutcome::Unavailable}, {"short-pixels", DecodeOutcome::Unavailable},
         {"lying-count", DecodeOutcome::Unavailable}, {"double", DecodeOutcome::Unavailable},
-        {"negative", DecodeOutcome::Unavailable},  {"huge", DecodeOutcome::Unavailable},
+        {"bytes", DecodeOutcome::Unavailable},     {"negative", DecodeOutcome::Unavailable},
+        {"huge", DecodeOutcome::Unavailable},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(loadImageFileIsolated(binary("fake_decoder"), writeFile("mode", c.mode), kept), c.outcome)
@@ -313,9 +314,10 @@ TEST_F(IsolatedDecode, TheDecoderGetsOnlyTheEnvironmentItNeeds)
     DecodedImage decoded;
     ASSERT_EQ(loadImageFileIsolated(binary("fake_decoder"), writeFile("env.png", "environment"), decoded),
               DecodeOutcome::Loaded);
-    const QByteArray text(static_cast<const char *>(decoded.upload().pixels), decoded.upload().width);
-    const QSet<QByteArray> allowed = {"CORVANE_DECODE_TIME_LIMIT", "CORVANE_DECODE_MEMORY_LIMIT", "GLIBC_TUNABLES",
-                                      "LD_LIBRARY_PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"};
+    const QByteArray text(static_cast<const char *>(decoded.upload().pixels), decoded.upload().width * 8);
+    const QSet<QByteArray> allowed = {"CORVANE_DECODE_TIME_LIMIT", "CORVANE_DECODE_MEMORY_LIMIT",
+                                      "CORVANE_DECODE_LARGEST_SIDE", "GLIBC_TUNABLES", "LD_LIBRARY_PATH",
+                                      "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"};
     QSet<QByteArray> variables;
     for (const QByteArray &line : text.split('\n')) {
         if (line.isEmpty())

@@ -14,6 +14,9 @@
 #include <string>
 
 namespace {
+constexpr std::uint32_t kRgba = kResultFormat;
+constexpr std::uint32_t kHalf = kResultType;
+
 // Waits for the request as the real decoder does, then reads the file.
 std::string requestedMode()
 {
@@ -50,14 +53,15 @@ int writeHeader(std::int32_t width, std::int32_t height, std::uint32_t format, s
 }
 
 // The environment the decoder was given, one variable a line, handed over
-// as a picture one byte high.
+// as a picture one texel high, eight bytes a texel, filled up with newlines.
 int handOverEnvironment()
 {
     std::string text;
     for (char **entry = environ; *entry; ++entry)
         (text += *entry) += '\n';
-    const auto width = static_cast<std::int32_t>(text.size());
-    const int status = writeHeader(width, 1, 0x1909, 0x1401, text.size(), text.size());
+    text.resize((text.size() + 7) / 8 * 8, '\n');
+    const auto width = static_cast<std::int32_t>(text.size() / 8);
+    const int status = writeHeader(width, 1, kRgba, kHalf, text.size(), text.size());
     if (status != DecoderDecoded)
         return status;
     void *mapped = mmap(nullptr, kPixelOffset + text.size(), PROT_WRITE, MAP_SHARED, kResultDescriptor, 0);
@@ -86,16 +90,18 @@ int main()
         return 77;
     if (m == "no-output")
         return DecoderDecoded;
-    if (m == "short-pixels")  // claims 2 x 2 RGBA bytes, writes 4 bytes
-        return writeHeader(2, 2, 0x1908, 0x1401, 16, 4);
+    if (m == "short-pixels")  // claims 2 x 2 RGBA halves, writes 4 bytes
+        return writeHeader(2, 2, kRgba, kHalf, 32, 4);
     if (m == "lying-count")  // a count that does not match the size
-        return writeHeader(2, 2, 0x1908, 0x1401, 8, 16);
+        return writeHeader(2, 2, kRgba, kHalf, 8, 32);
     if (m == "double")  // components no upload takes
-        return writeHeader(1, 1, 0x1908, 0x140A, 32, 32);
+        return writeHeader(1, 1, kRgba, 0x140A, 32, 32);
+    if (m == "bytes")  // a layout an upload takes, but not the one results come in
+        return writeHeader(2, 1, kRgba, 0x1401, 8, 8);
     if (m == "negative")
-        return writeHeader(-2, 2, 0x1908, 0x1401, 16, 16);
+        return writeHeader(-2, 2, kRgba, kHalf, 32, 32);
     if (m == "huge")  // dimensions whose product overflows 32 bits
-        return writeHeader(65536, 65536, 0x1908, 0x1406, 0, 16);
+        return writeHeader(65536, 65536, kRgba, 0x1406, 0, 16);
     if (m == "environment")  // luminance bytes
         return handOverEnvironment();
     if (m == "noted-then-sleep") {  // notes a size ahead, then never gets to the pixels
@@ -105,7 +111,7 @@ int main()
         for (;;)
             pause();
     }
-    if (m == "good")  // 2 x 1 RGBA bytes, all 0x7f
-        return writeHeader(2, 1, 0x1908, 0x1401, 8, 8);
+    if (m == "good")  // 2 x 1 RGBA halves, every byte 0x7f
+        return writeHeader(2, 1, kRgba, kHalf, 16, 16);
     return DecoderUndecodable;
 }

@@ -7,7 +7,8 @@
 // at all. When the act succeeds it hands over a 1 x 1 picture, so that the
 // viewer would show it; when the act is refused it reports the file as
 // undecodable. The lying hand-overs write a result of their own instead, and
-// report it decoded when every write went through.
+// report it decoded when every write went through; "note W H" notes a size
+// ahead and ends.
 #include "DecodeProtocol.h"
 #include "DecodeRequest.h"
 #include "DecoderConfinement.h"
@@ -31,6 +32,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -231,6 +233,36 @@ bool sizeNoteDisagrees()
     return writeResultAt(kSizeNoteOffset, &note, sizeof note) && writeHeader(1, 1) && writeZeros(kPixelOffset, 8);
 }
 
+// Zeros after the header up to `end`, a quarter megabyte a write, as the
+// real hand-over writes; false when a write does not go through.
+bool writeZerosUpTo(std::uint64_t end)
+{
+    constexpr std::size_t kPiece = 256 * 1024;
+    for (std::uint64_t at = kPixelOffset; at < end; at += kPiece)
+        if (!writeZeros(at, static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, end - at))))
+            return false;
+    return true;
+}
+
+// Pixels up to the largest result the limits allow, and then eight bytes
+// more: the decoder's file size limit must stop the last write.
+bool pastTheLimit()
+{
+    return writeHeader(1, 1) && writeZerosUpTo(largestResultBytes(DecodeLimits::fromEnvironment()) + 8);
+}
+
+// The same up to the limit exactly, as a sound picture of the largest side
+// squared would be.
+bool upToTheLimit()
+{
+    const DecodeLimits limits = DecodeLimits::fromEnvironment();
+    const std::uint64_t bytes = largestResultBytes(limits) - kPixelOffset;
+    const auto width = static_cast<std::int32_t>(limits.longestSide());
+    return bytes % (std::uint64_t(width) * 8) == 0
+        && writeHeader(width, static_cast<std::int32_t>(bytes / (std::uint64_t(width) * 8)))
+        && writeZerosUpTo(kPixelOffset + bytes);
+}
+
 using LyingHandOver = bool (*)();
 
 LyingHandOver lyingHandOver(const QByteArray &name)
@@ -243,6 +275,10 @@ LyingHandOver lyingHandOver(const QByteArray &name)
         return growingResult;
     if (name == "size-note-disagrees")
         return sizeNoteDisagrees;
+    if (name == "past-the-limit")
+        return pastTheLimit;
+    if (name == "up-to-the-limit")
+        return upToTheLimit;
     return nullptr;
 }
 
@@ -287,6 +323,11 @@ int main(int argc, char **)
     WorkerPool pool;
     if (const LyingHandOver lie = lyingHandOver(words[1]))
         return lie() ? DecoderDecoded : DecoderUndecodable;
+    // "note W H": a size noted ahead, and nothing more.
+    if (words[1] == "note" && words.size() == 4) {
+        const SizeNote note{words[2].toInt(), words[3].toInt()};
+        return writeResultAt(kSizeNoteOffset, &note, sizeof note) ? DecoderUndecodable : DecoderOutputFailed;
+    }
     if (!act(words[1], words.value(2)))
         return DecoderUndecodable;
     return handOverOnePixel(pool) ? DecoderDecoded : DecoderOutputFailed;
