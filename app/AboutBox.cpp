@@ -17,6 +17,28 @@
 
 namespace {
 
+// The system's fixed font where the toolkit can tell it is one. A family
+// whose files state no spacing (Noto Sans Mono among them) is taken for
+// proportional, and fontconfig may hand one out for "monospace" even where
+// a family that states it is installed: then the first installed Latin
+// family that states it, at the system font's size.
+QFont fixedPitchFont()
+{
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontInfo(system).fixedPitch())
+        return system;
+    for (const QString &family : QFontDatabase::families(QFontDatabase::Latin)) {
+        if (!QFontDatabase::isFixedPitch(family))
+            continue;
+        QFont font = system;
+        font.setFamilies({family});
+        if (QFontInfo(font).fixedPitch())
+            return font;
+    }
+    // None stated anywhere: the system's choice is the best guess there is.
+    return system;
+}
+
 // Room the window system's frame around the box takes, which the box cannot
 // measure before it is shown.
 constexpr int kWindowFrameAllowance = 48;
@@ -60,7 +82,7 @@ AboutBox::AboutBox(const QString &title, const QString &text, QWidget *parent) :
     pView->setReadOnly(true);
     pView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     pView->setLineWrapMode(QPlainTextEdit::NoWrap);
-    pView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    pView->setFont(fixedPitchFont());
     pView->setFrameShape(QFrame::NoFrame);
     // Reads as the box's own text, not as a field to type into.
     QPalette palette = pView->palette();

@@ -9,6 +9,7 @@
 #include "zpvViewerWin.h"
 
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -127,8 +128,17 @@ void expectEveryLineWhole(AboutBox &box)
             << "line " << lines << " is cut: \"" << qPrintable(block.text()) << "\"";
     }
     EXPECT_GT(lines, 10);
-    // Fixed-width, so that the panes' columns line up.
-    EXPECT_TRUE(QFontInfo(view->font()).fixedPitch());
+    // Fixed-width, so that the panes' columns line up, whatever fonts the
+    // machine has: the system's own fixed font where the toolkit takes it for
+    // one, else another family that is, at the same size.
+    const QFontInfo shown(view->font());
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    EXPECT_TRUE(shown.fixedPitch()) << qPrintable(shown.family()) << " for the system's "
+                                    << qPrintable(QFontInfo(system).family());
+    EXPECT_EQ(view->font().pointSizeF(), system.pointSizeF());
+    if (QFontInfo(system).fixedPitch()) {
+        EXPECT_EQ(shown.family(), QFontInfo(system).family());
+    }
 }
 
 // Sizes only: a Wayland client never learns where its windows stand.

@@ -4,18 +4,29 @@
 #include "PaneProbe.h"
 #include "TestDisplay.h"
 
+#include <cmath>
+
 namespace {
 
 class Startup : public MainWindowFixture {
 protected:
-    // Puts the test ramp at one screen pixel per image row.
+    // Puts the test ramp at one screen pixel per image row. How many rows
+    // the panes get at the window's first size depends on how tall the
+    // machine's fonts make the bars and the readout: the window grows by
+    // what is missing.
     void showTestRampAtZoomOne()
     {
+        const int missing = 512 - left->deviceSize().height();
+        if (missing > 0) {
+            const int grow = int(std::ceil(missing / left->devicePixelRatioF()));
+            window->resize(window->width(), window->height() + grow);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return left->deviceSize().height() >= 512; }, 5000))
+                << "the window did not grow by " << grow;
+        }
         ASSERT_TRUE(right->makeCurrent());
         window->viewer()->loadTestImage();
         window->viewer()->zoomBy(1.0f - window->viewer()->zoom());
         ASSERT_FLOAT_EQ(window->viewer()->zoom(), 1.0f);
-        ASSERT_GE(left->height(), 512);
     }
 
     int levelsInCentreColumn(zpvGLWidget *pane)
