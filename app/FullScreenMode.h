@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMargins>
 #include <QObject>
 #include <QRect>
@@ -11,7 +10,7 @@ class QMainWindow;
 // Full screen for the main window: menu bar and status bar hidden, the
 // central layout without margins so that the panes split the screen's width
 // (what else it holds, such as the pixel readout, stays), and on leaving,
-// the window's size and place as they were.
+// the window as it was: maximized again, or at its size and place.
 class FullScreenMode : public QObject {
 public:
     FullScreenMode(QMainWindow *window, QLayout *centralLayout);
@@ -28,9 +27,11 @@ private:
     QLayout *pCentralLayout;
     QRect savedGeometry;
     bool bHaveGeometry = false;
+    bool bWasMaximized = false;
     QMargins savedMargins;
     bool bActive = false;
-    // Since leaving, while the window system may still answer with a size
-    // of its own.
-    QElapsedTimer restoring;
+    // Where the window system's answer to leaving stands: the size it first
+    // reports then is put right, and only that one.
+    enum class Answer { None, AfterState, NextSize };
+    Answer answer = Answer::None;
 };
