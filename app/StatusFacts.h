@@ -8,11 +8,14 @@ class QStatusBar;
 // The shown file's facts in the status bar, as permanent labels that other
 // parts of the window can sit beside: name, W x H, format and type, zoom and
 // the file's place in its folder. Passing news goes in the bar's message.
+// The name takes the room the bar has left and no more: however long, it
+// never widens the window.
 class StatusFacts {
 public:
     explicit StatusFacts(QStatusBar *bar);
 
-    void showFile(const QString &name, int nWidth, int nHeight, const QString &formatAndType);
+    // The name shown is the path's last part, the whole path its tooltip.
+    void showFile(const QString &path, int nWidth, int nHeight, const QString &formatAndType);
     void showZoom(float fZoom);
     // k of n, "k of n given" among the files the command line gave;
     // nothing with k 0.
@@ -23,8 +26,10 @@ public:
     void clearNews();
 
 private:
+    class NameLabel;
+
     QStatusBar *pBar;
-    QLabel *pName;
+    NameLabel *pName;
     QLabel *pSize;
     QLabel *pFormat;
     QLabel *pZoom;
