@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -26,11 +27,21 @@ int unsignedSampleBits(unsigned type)
     }
 }
 
+// NaN whatever its sign bit, and the infinities by their sign.
+QString fileValue(float v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("nan");
+    if (std::isinf(v))
+        return v > 0.0f ? QStringLiteral("inf") : QStringLiteral("-inf");
+    return formatFixed(v == 0.0f ? 0.0 : double(v), 4);
+}
+
 QString fileValues(const std::array<float, 4> &value)
 {
     QStringList parts;
     for (float v : value)
-        parts << formatFixed(v == 0.0f ? 0.0 : double(v), 4);
+        parts << fileValue(v);
     return parts.join(' ');
 }
 

@@ -61,8 +61,8 @@ void readInto(Imf::RgbaInputFile &input, DecodedCanvas &canvas)
         input.readPixels(y);
         for (int x = firstColumn; x <= lastColumn; ++x) {
             const Imf::Rgba &pixel = row[x - data.min.x];
-            const float channels[4] = {clampToHalfRange(pixel.r), clampToHalfRange(pixel.g),
-                                       clampToHalfRange(pixel.b), clampToHalfRange(pixel.a)};
+            const float channels[4] = {clampThroughHalf(pixel.r), clampThroughHalf(pixel.g),
+                                       clampThroughHalf(pixel.b), clampThroughHalf(pixel.a)};
             canvas.setFloats(x - display.min.x, y - display.min.y, channels);
         }
     }

@@ -182,13 +182,20 @@ void zpvViewer::draw(int viewMode)
     // diagonal, where the error also tips magnification into minification),
     // and any error blends in a neighbour. Nearest sampling returns the
     // texel whatever the error.
+    // Away from zoom 1 the program blends the four nearest texels itself,
+    // from nearest samples: the texture unit's own blend would carry a NaN
+    // texel into every pixel whose footprint touches it, at weight 0 too.
+    const bool blended = fZoom != 1.0f;
     if (hasImage()) {
-        const GLint filter = fZoom == 1.0f ? GL_NEAREST : GL_LINEAR;
+        const GLint filter = blended && !bProgramReady ? GL_LINEAR : GL_NEAREST;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     }
     if (hasImage() && bProgramReady) {
         glUseProgram(nProgram);
+        setSharedUniform(nBlendedLoc, blended ? 1.0f : 0.0f);
+        setSharedUniform(nTextureWidthLoc, static_cast<float>(nTextureWidth));
+        setSharedUniform(nTextureHeightLoc, static_cast<float>(nTextureHeight));
         setSharedUniform(nScaleLoc, fScale);
         setSharedUniform(nThresholdLoc, fThreshold);
         setSharedUniform(nExposureGainLoc, controls.exposureGain());
@@ -417,6 +424,9 @@ bool zpvViewer::initShaders()
     nExposureGainLoc = glGetUniformLocation(nProgram, "exposureGain");
     nChannelLoc = glGetUniformLocation(nProgram, "channel");
     nTransferLoc = glGetUniformLocation(nProgram, "transfer");
+    nBlendedLoc = glGetUniformLocation(nProgram, "blended");
+    nTextureWidthLoc = glGetUniformLocation(nProgram, "textureWidth");
+    nTextureHeightLoc = glGetUniformLocation(nProgram, "textureHeight");
     bProgramReady = true;
     return true;
 }

@@ -133,6 +133,9 @@ private:
     GLint nExposureGainLoc = -1;
     GLint nChannelLoc = -1;
     GLint nTransferLoc = -1;
+    GLint nBlendedLoc = -1;
+    GLint nTextureWidthLoc = -1;
+    GLint nTextureHeightLoc = -1;
     float fScale = 1.0f;
     float fThreshold = 0.0f;
     DisplayControls controls;

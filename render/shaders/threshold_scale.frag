@@ -10,7 +10,47 @@ uniform float exposureGain;
 uniform float channel;
 uniform float transfer;
 
+// Away from zoom 1 (blended 1.0) the four texels nearest the pixel are
+// blended here, the texture's size in texels given, from nearest samples.
+uniform float blended;
+uniform float textureWidth;
+uniform float textureHeight;
+
 varying vec2 Texcoord;
+
+// What a texel's component is drawn as: NaN as 0, +infinity as the largest
+// half (as any larger value was clamped to it), -infinity as 0. GL leaves
+// the framebuffer code of a NaN undefined, so it never gets there; and
+// since a blend of a NaN is NaN whatever its weight, each texel is mended
+// before it is blended, and reaches its neighbours only as a 0 would. Only
+// ordered comparisons, false for NaN, tell them apart: GLSL 1.10 has no isnan.
+float shownComponent( float v )
+{
+    return v > 65504.0 ? 65504.0 : ( v >= -65504.0 ? v : 0.0 );
+}
+
+vec4 shownTexel( vec2 at )
+{
+    vec4 t = texture2D( baseMap, at );
+    return vec4( shownComponent( t.r ), shownComponent( t.g ), shownComponent( t.b ), shownComponent( t.a ) );
+}
+
+// Bilinear, as the texture unit would blend, with texels beyond the edges
+// taken from the edge.
+vec4 sampledColor( void )
+{
+    if ( blended < 0.5 )
+        return shownTexel( Texcoord );
+    vec2 size = vec2( textureWidth, textureHeight );
+    vec2 p = Texcoord * size - 0.5;
+    vec2 first = floor( p );
+    vec2 f = p - first;
+    vec2 lo = ( first + 0.5 ) / size;
+    vec2 hi = ( first + 1.5 ) / size;
+    vec4 top = mix( shownTexel( lo ), shownTexel( vec2( hi.x, lo.y ) ), f.x );
+    vec4 bottom = mix( shownTexel( vec2( lo.x, hi.y ) ), shownTexel( hi ), f.x );
+    return mix( top, bottom, f.y );
+}
 
 float srgbEncoded( float v )
 {
@@ -19,7 +59,7 @@ float srgbEncoded( float v )
 
 void main( void )
 {
-    vec4 baseColor = texture2D( baseMap, Texcoord );
+    vec4 baseColor = sampledColor();
     vec3 w = step( threshold, baseColor.rgb );
     w *= ( scale - 1.0 );
     w += 1.0;

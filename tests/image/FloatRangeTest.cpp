@@ -1,6 +1,6 @@
-// Float samples beyond the largest half float reach the upload clamped to
-// it, whichever decoder read them: the texture would otherwise hold an
-// infinity, which shows black.
+// Finite float samples beyond the largest half float reach the upload clamped
+// to it, whichever decoder read them: the texture would otherwise hold an
+// infinity, and the readout would name a bright sun "inf".
 #include "DecoderCases.h"
 #include "LoaderTest.h"
 
