@@ -2,6 +2,7 @@
 
 #include "BmpReader.h"
 #include "ExrReader.h"
+#include "GifReader.h"
 #include "QtImageReaders.h"
 #include "RadianceScale.h"
 #include "TgaReader.h"
@@ -9,7 +10,10 @@
 ReadResult readInsteadOfDevil(const ByteSpan &file, const QByteArray &encodedName)
 {
     const ReadResult bmp = readBmpIntoImage0(file);
-    return bmp != ReadResult::NotMine ? bmp : readTgaIntoImage0(file, encodedName);
+    if (bmp != ReadResult::NotMine)
+        return bmp;
+    const ReadResult gif = readGifIntoImage0(file);
+    return gif != ReadResult::NotMine ? gif : readTgaIntoImage0(file, encodedName);
 }
 
 void mendDevilResult(const ByteSpan &file)

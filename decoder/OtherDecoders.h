@@ -10,7 +10,7 @@
 // BMP and TGA, which this program reads itself: DevIL gets too many of their
 // variants wrong (rows upside down, 5-bit channels too dark, masks ignored,
 // stale RLE pixels, colour maps misread) for its result to be mended after
-// the fact.
+// the fact; and GIF files whose first frame is not the logical screen.
 ReadResult readInsteadOfDevil(const ByteSpan &file, const QByteArray &encodedName);
 
 // Mends what DevIL got wrong in a file it decoded: the scale of Radiance
