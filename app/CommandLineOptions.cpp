@@ -58,8 +58,10 @@ QStringList withoutToolkitOptions(const QStringList &arguments)
 
 QString helpText(const QString &program)
 {
-    QString text = QStringLiteral("Usage: %1 [options] [file]\n"
-                                  "Shows an image on a 10-bit and an 8-bit pane side by side.\n\n"
+    QString text = QStringLiteral("Usage: %1 [options] [file...]\n"
+                                  "Shows an image on a 10-bit and an 8-bit pane side by side. Given\n"
+                                  "several files, it shows the first, and the next and previous file\n"
+                                  "keys step through them in their order instead of the folder.\n\n"
                                   "Options:\n"
                                   "  -h, --help         show this help and exit\n"
                                   "  -v, --version      show the version and exit\n"
@@ -93,8 +95,6 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
     const QString tryHelp = QStringLiteral("Try '%1 --help' for more information.\n").arg(program);
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    // A file named like an option still opens when it follows another file.
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption help({"h", "help"}, "help");
     const QCommandLineOption version({"v", "version"}, "version");
     const QCommandLineOption fullScreen("fullscreen", "full screen");
@@ -117,12 +117,12 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
             return exitWith(2, QString(),
                             QStringLiteral("%1: --zoom takes 1 or fit, not '%2'.\n").arg(program, value) + tryHelp);
     }
-    const QStringList files = parser.positionalArguments();
-    if (!files.isEmpty() && !files.first().isEmpty())
-        options.file = QFileInfo(files.first()).absoluteFilePath();
+    for (const QString &file : parser.positionalArguments())
+        if (!file.isEmpty())
+            options.files << QFileInfo(file).absoluteFilePath();
     if (parser.isSet(pattern)) {
         std::string error;
-        if (!options.file.isEmpty())
+        if (!options.files.isEmpty())
             error = "Give a file or --pattern, not both.";
         else if (parser.values(pattern).size() > 1)
             error = "Give --pattern once.";

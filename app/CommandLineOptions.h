@@ -18,11 +18,12 @@ struct CommandLineOptions {
     QString error;           // for stderr
     bool fullScreen = false;
     StartZoom zoom = StartZoom::Fit;
-    QString file;            // absolute, or empty
+    QStringList files;       // absolute, in the order given; the first is shown
     bool hasPattern = false; // shown instead of a file
     TestPattern pattern;
 };
 
-// `arguments` as main got them, the program first. The toolkit's own
+// `arguments` as main got them, the program first. Options count wherever
+// they stand; a file named like an option follows "--". The toolkit's own
 // options, values included, are left to it.
 CommandLineOptions parseCommandLine(const QStringList &arguments);

@@ -25,29 +25,36 @@ FileWatch::FileWatch(std::function<void()> changed, QObject *parent) : QObject(p
     });
 }
 
-void FileWatch::setEnabled(bool bOn)
+bool FileWatch::setEnabled(bool bOn)
 {
     bEnabled = bOn;
-    rewatch();
+    return rewatch();
 }
 
-void FileWatch::setFile(const QString &path)
+bool FileWatch::setFile(const QString &path)
 {
-    strFile = QFileInfo(path).absoluteFilePath();
-    rewatch();
+    strFile = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    return rewatch();
 }
 
-void FileWatch::rewatch()
+bool FileWatch::rewatch()
 {
     settle.stop();
-    if (!watcher.files().isEmpty())
-        watcher.removePaths(watcher.files());
-    if (!watcher.directories().isEmpty())
-        watcher.removePaths(watcher.directories());
+    unwatchAll();
     if (!bEnabled || strFile.isEmpty())
-        return;
-    watcher.addPath(strFile);
-    watcher.addPath(QFileInfo(strFile).absolutePath());
+        return true;
+    // Without its folder a file replaced by renaming would drop out unseen.
+    if (watcher.addPath(strFile) && watcher.addPath(QFileInfo(strFile).absolutePath()))
+        return true;
+    unwatchAll();
+    return false;
+}
+
+void FileWatch::unwatchAll()
+{
+    const QStringList watched = watcher.files() + watcher.directories();
+    if (!watched.isEmpty())
+        watcher.removePaths(watched);
 }
 
 void FileWatch::noteChange()

@@ -15,13 +15,17 @@ class FileWatch : public QObject {
 public:
     explicit FileWatch(std::function<void()> changed, QObject *parent = nullptr);
 
-    // Off: nothing is watched, whatever file is set.
-    void setEnabled(bool bOn);
+    // Off: nothing is watched, whatever file is set. Both return false
+    // when the watch is on and the file could not be watched (the system's
+    // limit of watches reached, a file system that tells of no changes):
+    // then nothing is watched.
+    bool setEnabled(bool bOn);
     bool enabled() const { return bEnabled; }
-    void setFile(const QString &path);
+    bool setFile(const QString &path);
 
 private:
-    void rewatch();
+    bool rewatch();
+    void unwatchAll();
     void noteChange();
 
     std::function<void()> fnChanged;

@@ -26,6 +26,8 @@ QString tooLarge(const OpenFailure &failure)
 
 QString openFailureReason(const OpenFailure &failure)
 {
+    if (failure.graphicsMemory)
+        return QStringLiteral("There is not enough graphics memory for this picture.");
     switch (failure.outcome) {
     case DecodeOutcome::Loaded:
         break;

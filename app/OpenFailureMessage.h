@@ -12,6 +12,7 @@ struct OpenFailure {
     int maxTextureSize = 0;       // Refused: the driver's longest texture side
     DecodeLimits limits;          // TimedOut, OutOfMemory: the limits that were hit
     QString unreadableReason;     // Unreadable: why, in plain words
+    bool graphicsMemory = false;  // Loaded, but the upload to the graphics driver failed
 };
 
 // The reason alone, in plain words, on one line.

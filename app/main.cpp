@@ -29,10 +29,10 @@ int main(int argc, char *argv[])
     // The file's decode starts before the window and GL are set up, and runs
     // beside them on another core.
     std::unique_ptr<RunningDecode> started;
-    if (!options.file.isEmpty()) {
+    if (!options.files.isEmpty()) {
         WarmDecoder ahead(decoderProgramPath());
         DecodeOutcome failure = DecodeOutcome::Unavailable;
-        started = ahead.start(options.file, failure);
+        started = ahead.start(options.files.first(), failure);
     }
     zpvViewerWin window(nullptr);
     window.setStartZoom(options.zoom);
@@ -43,9 +43,9 @@ int main(int argc, char *argv[])
     // One that could not be started is tried again the usual way, which
     // says why it fails.
     if (started)
-        window.openStartedImage(options.file, std::move(started));
-    else if (!options.file.isEmpty())
-        QTimer::singleShot(0, &window, [&window, file = options.file] { window.openImage(file); });
+        window.openGivenImages(options.files, std::move(started));
+    else if (!options.files.isEmpty())
+        QTimer::singleShot(0, &window, [&window, files = options.files] { window.openGivenImages(files, {}); });
     if (options.hasPattern)
         QTimer::singleShot(0, &window, [&window, pattern = options.pattern] { window.showPattern(pattern); });
     return QApplication::exec();

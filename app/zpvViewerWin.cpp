@@ -2,29 +2,23 @@
 
 #include "AboutBox.h"
 #include "AfterFirstFrame.h"
-#include "BackgroundOpen.h"
 #include "ClosedWindowPointer.h"
 #include "DecoderLocation.h"
 #include "DevicePointer.h"
 #include "DisplayControlsMenu.h"
-#include "FileWatch.h"
-#include "FolderListing.h"
 #include "FrameTimes.h"
 #include "FramebufferReport.h"
 #include "FullScreenMode.h"
 #include "ImageInfo.h"
-#include "IsolatedDecode.h"
 #include "KeyActions.h"
 #include "OpenDialogFilters.h"
 #include "OpenFailureMessage.h"
 #include "PixelInspector.h"
 #include "PixelReadoutLabel.h"
 #include "TestPatternMenu.h"
-#include "RecentFiles.h"
 #include "StatusFacts.h"
-#include "UnreadableReason.h"
 #include "ViewMode.h"
-#include "ViewerSettings.h"
+#include "ViewNavigation.h"
 #include "zpvViewer.h"
 #include "zpvViewerScaleDlg.h"
 
@@ -38,33 +32,25 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QStatusBar>
 #include <QStringList>
-#include <QTimer>
 #include <QUrl>
-#include <QWheelEvent>
-
-#include <cmath>
 
 namespace {
 const char *const kMessageTitle = "Corvane";
-// Ctrl+wheel: the zoom factor of one notch.
-constexpr double kPointerZoomStep = 1.25;
 } // namespace
 
-zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
+zpvViewerWin::zpvViewerWin(QWidget *parent) : zpvViewerWin(decoderProgramPath(), parent) {}
+
+zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent) : QMainWindow(parent)
 {
-    nLastX = 0;
-    nLastY = 0;
     // Until a file is opened, the box describes the image the decoding
     // library starts with.
     strImageInfo = startupImageInfoText();
     ui.setupUi(this);
     pScaleDlg = new zpvViewerScaleDlg(this);
-    pPointer = new DevicePointer(this);
+    auto *pointer = new DevicePointer(this);
     new ClosedWindowPointer(this);
-    bDragging = false;
     pViewer = new zpvViewer();
 
     QStringList emptyPanes;
@@ -89,6 +75,8 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
     auto *readout = new PixelReadoutLabel(ui.centralwidget);
     ui.centralLayout->addWidget(readout);
     pInspector = new PixelInspector(ui.Image10BWidget, ui.Image8BWidget, pViewer, readout, this);
+    pNavigation = std::make_unique<ViewNavigation>(this, ui.Image10BWidget, ui.Image8BWidget, pViewer, pointer,
+                                                   pInspector, [this] { renderBothPanes(); });
     for (zpvGLWidget *pane : {ui.Image10BWidget, ui.Image8BWidget}) {
         noteFrameTimes(pane, pViewer);
         pane->addAction(ui.actionCopy_Pixel_Values);
@@ -120,11 +108,7 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
                             [this](const DisplayControls &controls) { applyDisplayControls(controls); });
     pFullScreen = std::make_unique<FullScreenMode>(this, ui.centralLayout);
     pStatus = std::make_unique<StatusFacts>(ui.statusbar);
-    QStringList filters;
-    for (const char *filter : kOpenDialogFilters)
-        filters << QString::fromLatin1(filter);
-    pFolder = std::make_unique<FolderListing>(filterPatterns(filters));
-    addFileMenuEntries();
+    addFileMenuEntries(decoderPath);
     addKeyActions(this, ui.menuFile, ui.actionExit, ui.menuView,
                   [this](ViewerCommand command) { runCommand(command); });
     auto *shortcuts = new QAction(QStringLiteral("Keyboard Shortcuts"), this);
@@ -133,23 +117,13 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
     connect(shortcuts, &QAction::triggered, this, &zpvViewerWin::showKeyboardShortcuts);
     setAcceptDrops(true);
 
-    pDecoder = std::make_unique<WarmDecoder>(decoderProgramPath());
     // The shader compiler and a decoder loading its libraries would each hold
     // up the grey quad; until the first picture neither is needed, and
     // either is got ready on demand if a file comes first.
     afterFirstFrame(ui.Image10BWidget, ui.Image8BWidget, this, [this] {
         if (ui.Image8BWidget->makeCurrent())
             pViewer->prepareProgram();
-        pDecoder->prepare();
-    });
-    pOpen = new BackgroundOpen(
-        *pDecoder, [this](DecodeOutcome outcome, DecodedImage &image) { openEnded(outcome, image); },
-        [this](double fDone) { showOpenProgress(fDone); }, this);
-    // Storage for the picture is made while the decoder works: fresh storage
-    // can cost more than the decode, and then it costs only the difference.
-    pOpen->onSizeNoted([this](int width, int height) {
-        if (ui.Image8BWidget->makeCurrent())
-            pViewer->prepareStorage(width, height);
+        pOpener->prepareDecoder();
     });
 }
 
@@ -157,6 +131,9 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : QMainWindow(parent)
 // destroyed, so the renderer can go first.
 zpvViewerWin::~zpvViewerWin()
 {
+    // The wait cursor is the application's, and outlives a window closed
+    // during an open.
+    setOpening(false);
     delete pViewer;
     pViewer = nullptr;
 }
@@ -178,160 +155,70 @@ void zpvViewerWin::openFileDialogue()
 
 void zpvViewerWin::openImage(const QString &fileName)
 {
-    openFile(fileName, OpenOrigin::User);
+    pOpener->open(fileName);
 }
 
 void zpvViewerWin::openStartedImage(const QString &fileName, std::unique_ptr<RunningDecode> running)
 {
-    openFile(fileName, OpenOrigin::User, std::move(running));
+    pOpener->open(fileName, std::move(running));
 }
 
-void zpvViewerWin::openFile(const QString &fileName, OpenOrigin origin, std::unique_ptr<RunningDecode> started)
+void zpvViewerWin::openGivenImages(const QStringList &files, std::unique_ptr<RunningDecode> running)
 {
-    if (fileName.isEmpty())
-        return;
-    // A new open while one runs stops the first: the last one wins.
-    if (pOpen->running())
-        pOpen->cancel();
-    else
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    strOpening = fileName;
-    eOpening = origin;
-    openingShape = ImageShape();
-    pCancelOpen->setEnabled(true);
-    const auto canShow = [this](const ImageShape &shape) {
-        openingShape = shape;
-        return pViewer->canHold(shape.width, shape.height, shape.format, shape.type);
-    };
-    if (started)
-        pOpen->follow(fileName, std::move(started), canShow);
-    else
-        pOpen->start(fileName, canShow);
-}
-
-void zpvViewerWin::openEnded(DecodeOutcome outcome, DecodedImage &image)
-{
-    QApplication::restoreOverrideCursor();
-    pCancelOpen->setEnabled(false);
-    // The next file's decoder gets ready while the user looks at this
-    // picture or reads why it did not open, once the event loop has had its
-    // turn: starting a process then costs the picture nothing.
-    QTimer::singleShot(0, this, [this] { pDecoder->prepare(); });
-    if (outcome != DecodeOutcome::Loaded) {
-        dropPreparedStorage();
-        OpenFailure failure;
-        failure.outcome = outcome;
-        failure.picture = openingShape;
-        showOpenFailure(strOpening, eOpening, failure);
-    } else {
-        showDecoded(strOpening, eOpening, image);
-    }
-}
-
-// Storage made for a picture that will not come goes at once, not with the
-// next picture.
-void zpvViewerWin::dropPreparedStorage()
-{
-    if (ui.Image8BWidget->makeCurrent())
-        pViewer->dropPreparedStorage();
+    if (files.size() > 1)
+        pOpener->giveFiles(files);
+    if (!files.isEmpty())
+        pOpener->open(files.first(), std::move(running));
 }
 
 bool zpvViewerWin::isOpening() const
 {
-    return pOpen->running();
+    return pOpener->opening();
 }
 
 void zpvViewerWin::cancelOpen()
 {
-    if (!pOpen->running())
-        return;
-    pOpen->cancel();
-    dropPreparedStorage();
-    QApplication::restoreOverrideCursor();
-    pCancelOpen->setEnabled(false);
-    pStatus->say(QStringLiteral("Open cancelled"));
-    QTimer::singleShot(0, this, [this] { pDecoder->prepare(); });
+    pOpener->cancel();
 }
 
-void zpvViewerWin::showOpenProgress(double fDone)
+QString zpvViewerWin::currentFile() const
 {
-    const QString name = QFileInfo(strOpening).fileName();
-    pStatus->say(fDone < 0.0 ? QStringLiteral("Opening %1 ...").arg(name)
-                             : QStringLiteral("Opening %1: %2 %").arg(name).arg(std::lround(fDone * 100.0)));
+    return pOpener->currentFile();
 }
 
-void zpvViewerWin::showDecoded(const QString &fileName, OpenOrigin origin, DecodedImage &image)
-{
-    const PixelUpload &upload = image.upload();
-    // A reload of a picture of the same size keeps the place the user looks at.
-    const bool reloaded = origin == OpenOrigin::Reload || origin == OpenOrigin::Watched;
-    const bool keepView = reloaded && pViewer->hasImage() && pViewer->textureWidth() == upload.width
-                       && pViewer->textureHeight() == upload.height;
-    const float fZoom = pViewer->zoom();
-    const float fPanX = pViewer->panX();
-    const float fPanY = pViewer->panY();
-    pViewer->setImage(upload.width, upload.height, upload.pixels, upload.format, upload.type);
-    pInspector->setSourceType(image.shownType());
-    if (keepView)
-        pViewer->restoreView(fZoom, fPanX, fPanY);
-    else if (eStartZoom == StartZoom::One)
-        pViewer->setZoom(1.0f);
-    strImageInfo = imageInfoText(static_cast<int>(image.shownFormat()), static_cast<int>(image.shownType()));
-    // The texture has its own copy: the decoder's pages go before drawing.
-    image = DecodedImage();
-    pFolder->setCurrent(fileName);
-    pWatch->setFile(fileName);
-    if (origin == OpenOrigin::User)
-        pRecent->add(pFolder->current());
-    pStatus->clearNews();
-    pStatus->showFile(QFileInfo(fileName).fileName(), pViewer->textureWidth(), pViewer->textureHeight(),
-                      QString::fromStdString(strImageInfo).replace(QLatin1Char('\n'), QLatin1String(", ")));
-    pStatus->showPlace(pFolder->position(), pFolder->count());
-    renderBothPanes();
-}
-
-void zpvViewerWin::showOpenFailure(const QString &fileName, OpenOrigin origin, OpenFailure failure)
-{
-    failure.maxTextureSize = pViewer->maxTextureSize();
-    failure.limits = DecodeLimits::fromEnvironment();
-    if (failure.outcome == DecodeOutcome::Unreadable)
-        failure.unreadableReason = unreadableReason(fileName);
-    // Stepping through a folder goes on from a file that did not open, and
-    // a box at every such file would stand in the way; so would one each
-    // time a watched file is caught half written.
-    if (origin == OpenOrigin::Step || origin == OpenOrigin::Watched) {
-        pFolder->setCurrent(fileName);
-        pStatus->showPlace(pFolder->position(), pFolder->count());
-        pStatus->say(QFileInfo(fileName).fileName() + QStringLiteral(": ") + openFailureReason(failure));
-        return;
-    }
-    // Plain text: a file name is no markup.
-    QMessageBox box(QMessageBox::Warning, kMessageTitle, openFailureMessage(fileName, failure), QMessageBox::Ok,
-                    this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
-
-void zpvViewerWin::addFileMenuEntries()
+void zpvViewerWin::addFileMenuEntries(const QString &decoderPath)
 {
     auto *recentMenu = new QMenu(QStringLiteral("Open Recent"), this);
     recentMenu->setObjectName(QStringLiteral("menuOpen_Recent"));
-    pRecent = new RecentFiles(
-        recentMenu, [this](const QString &path) { openImage(path); },
-        [this](const QString &path, const QString &reason) {
-            pStatus->say(
-                QStringLiteral("%1 is gone from the recent files: %2.").arg(QFileInfo(path).fileName(), reason));
-        });
-    pWatch = new FileWatch([this] { openFile(pFolder->current(), OpenOrigin::Watched); }, this);
+    QStringList filters;
+    for (const char *filter : kOpenDialogFilters)
+        filters << QString::fromLatin1(filter);
+    OpenTarget target;
+    target.canShow = [this](const ImageShape &shape) {
+        return pViewer->canHold(shape.width, shape.height, shape.format, shape.type);
+    };
+    target.prepareStorage = [this](int nWidth, int nHeight) {
+        if (ui.Image8BWidget->makeCurrent())
+            pViewer->prepareStorage(nWidth, nHeight);
+    };
+    // Storage made for a picture that will not come goes at once, not with
+    // the next picture.
+    target.dropPreparedStorage = [this] {
+        if (ui.Image8BWidget->makeCurrent())
+            pViewer->dropPreparedStorage();
+    };
+    target.showPicture = [this](const QString &fileName, DecodedImage &image, bool bKeepView) {
+        return showPicture(fileName, image, bKeepView);
+    };
+    target.showPlace = [this](int nIndex, int nCount, bool bGiven) { pStatus->showPlace(nIndex, nCount, bGiven); };
+    target.tellFailure = [this](const QString &fileName, const OpenFailure &failure, bool bQuietly) {
+        tellFailure(fileName, failure, bQuietly);
+    };
+    target.say = [this](const QString &news) { pStatus->say(news); };
+    target.setOpening = [this](bool bOn) { setOpening(bOn); };
     auto *watch = new QAction(QStringLiteral("Watch for Changes"), this);
     watch->setObjectName(QStringLiteral("actionWatch_for_Changes"));
-    watch->setCheckable(true);
-    watch->setChecked(viewerSettings().value(QStringLiteral("watchForChanges"), false).toBool());
-    pWatch->setEnabled(watch->isChecked());
-    connect(watch, &QAction::toggled, this, [this](bool bOn) {
-        viewerSettings().setValue(QStringLiteral("watchForChanges"), bOn);
-        pWatch->setEnabled(bOn);
-    });
+    pOpener = new ImageOpener(decoderPath, filterPatterns(filters), std::move(target), recentMenu, watch, this);
     pCancelOpen = new QAction(QStringLiteral("Cancel Open"), this);
     pCancelOpen->setObjectName(QStringLiteral("actionCancel_Open"));
     pCancelOpen->setEnabled(false);
@@ -341,35 +228,57 @@ void zpvViewerWin::addFileMenuEntries()
     ui.menuFile->insertAction(ui.actionExit, pCancelOpen);
 }
 
-QString zpvViewerWin::currentFile() const
+void zpvViewerWin::setOpening(bool bOn)
 {
-    return pFolder->current();
+    if (bOn == bOpening)
+        return;
+    bOpening = bOn;
+    if (bOn)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    pCancelOpen->setEnabled(bOn);
 }
 
-void zpvViewerWin::stepThroughFolder(ViewerCommand command)
+bool zpvViewerWin::showPicture(const QString &fileName, DecodedImage &image, bool bKeepView)
 {
-    if (pFolder->current().isEmpty())
-        return;
-    FolderListing::Step step = FolderListing::Step::Next;
-    if (command == ViewerCommand::PreviousFile)
-        step = FolderListing::Step::Previous;
-    else if (command == ViewerCommand::FirstFile)
-        step = FolderListing::Step::First;
-    else if (command == ViewerCommand::LastFile)
-        step = FolderListing::Step::Last;
-    const QString target = pFolder->target(step);
-    if (target.isEmpty()) {
-        const bool towardsStart = step == FolderListing::Step::Previous || step == FolderListing::Step::First;
-        pStatus->say(towardsStart ? QStringLiteral("first file") : QStringLiteral("last file"));
+    const PixelUpload &upload = image.upload();
+    // A reload of a picture of the same size keeps the place the user looks at.
+    const bool bKeep = bKeepView && pViewer->hasImage() && pViewer->textureWidth() == upload.width
+                    && pViewer->textureHeight() == upload.height;
+    const float fZoom = pViewer->zoom();
+    const float fPanX = pViewer->panX();
+    const float fPanY = pViewer->panY();
+    if (!ui.Image8BWidget->makeCurrent()
+        || !pViewer->setImage(upload.width, upload.height, upload.pixels, upload.format, upload.type))
+        return false;
+    pInspector->setSourceType(image.shownType());
+    if (bKeep)
+        pViewer->restoreView(fZoom, fPanX, fPanY);
+    else if (eStartZoom == StartZoom::One)
+        pViewer->setZoom(1.0f);
+    strImageInfo = imageInfoText(static_cast<int>(image.shownFormat()), static_cast<int>(image.shownType()));
+    // The texture has its own copy: the decoder's pages go before drawing.
+    image = DecodedImage();
+    pStatus->clearNews();
+    pStatus->showFile(fileName, pViewer->textureWidth(), pViewer->textureHeight(),
+                      QString::fromStdString(strImageInfo).replace(QLatin1Char('\n'), QLatin1String(", ")));
+    renderBothPanes();
+    return true;
+}
+
+void zpvViewerWin::tellFailure(const QString &fileName, const OpenFailure &failure, bool bQuietly)
+{
+    OpenFailure told = failure;
+    told.maxTextureSize = pViewer->maxTextureSize();
+    if (bQuietly) {
+        pStatus->say(QFileInfo(fileName).fileName() + QStringLiteral(": ") + openFailureReason(told));
         return;
     }
-    openFile(target, OpenOrigin::Step);
-}
-
-void zpvViewerWin::reload()
-{
-    if (!pFolder->current().isEmpty())
-        openFile(pFolder->current(), OpenOrigin::Reload);
+    // Plain text: a file name is no markup.
+    QMessageBox box(QMessageBox::Warning, kMessageTitle, openFailureMessage(fileName, told), QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void zpvViewerWin::showImageInfo()
@@ -380,6 +289,7 @@ void zpvViewerWin::showImageInfo()
 
 void zpvViewerWin::showTestImage()
 {
+    pOpener->pictureReplaced();
     pViewer->loadTestImage();
     pInspector->setSourceType(GL_FLOAT);
     renderBothPanes();
@@ -388,14 +298,16 @@ void zpvViewerWin::showTestImage()
 void zpvViewerWin::showPattern(const TestPattern &pattern)
 {
     const PatternPixels pixels = renderPattern(pattern);
-    if (!pixels.rgba || !pViewer->canHold(pixels.width, pixels.height, GL_RGBA, GL_HALF_FLOAT)) {
+    const bool bShown = pixels.rgba && ui.Image8BWidget->makeCurrent()
+                     && pViewer->setImage(pixels.width, pixels.height, pixels.rgba.get(), GL_RGBA, GL_HALF_FLOAT);
+    if (!bShown) {
         QMessageBox::warning(this, kMessageTitle,
                              QString("The pattern of %1 x %2 pixels is too large to show here.")
                                  .arg(pattern.ramp.width)
                                  .arg(pattern.ramp.height));
         return;
     }
-    pViewer->setImage(pixels.width, pixels.height, pixels.rgba.get(), GL_RGBA, GL_HALF_FLOAT);
+    pOpener->pictureReplaced();
     pInspector->setSourceType(GL_HALF_FLOAT);
     strImageInfo = patternDescription(pattern);
     renderBothPanes();
@@ -441,130 +353,56 @@ void zpvViewerWin::applyDisplayControls(const DisplayControls &controls)
 
 void zpvViewerWin::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    const QPoint pos = pPointer->position(this, event);
-    nLastX = pos.x();
-    nLastY = pos.y();
-    bDragging = true;
+    pNavigation->mousePressEvent(event);
 }
 
 void zpvViewerWin::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    const QPoint pos = pPointer->position(this, event);
-    nLastX = pos.x();
-    nLastY = pos.y();
-    bDragging = false;
+    pNavigation->mouseReleaseEvent(event);
 }
 
 void zpvViewerWin::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPoint pos = pPointer->position(this, event);
-    // Without a drag only a new texel under the pointer is worth a draw:
-    // the panes read their codes for it as they draw.
-    const bool bNewTexel = pInspector->pointerAt(pos);
-    // The toolkit can lose a release: one the X server still reports to a
-    // menu's window after the menu has closed never arrives. A move with the
-    // button up ends that drag instead of dragging the picture along.
-    if (!(event->buttons() & Qt::LeftButton))
-        bDragging = false;
-    if (!bDragging) {
-        if (bNewTexel)
-            renderBothPanes();
-        return;
-    }
-    const int dx = pos.x() - nLastX;
-    const int dy = pos.y() - nLastY;
-    nLastX = pos.x();
-    nLastY = pos.y();
-    pViewer->panBy(dx, dy);
-    renderBothPanes();
+    pNavigation->mouseMoveEvent(event);
 }
 
 void zpvViewerWin::wheelEvent(QWheelEvent *event)
 {
-    if (event->modifiers() & Qt::ControlModifier) {
-        zoomAtPointer(event);
-        return;
-    }
-    // One notch is 120 whichever way the wheel is mounted.
-    const QPoint angle = event->angleDelta();
-    const int delta = angle.y() != 0 ? angle.y() : angle.x();
-    pViewer->zoomBy(static_cast<float>(delta / 3600.0));
-    renderBothPanes();
-}
-
-void zpvViewerWin::zoomAtPointer(QWheelEvent *event)
-{
-    const QPoint angle = event->angleDelta();
-    const int delta = angle.y() != 0 ? angle.y() : angle.x();
-    // The pane under the pointer, or the nearer one over the gap between them.
-    zpvGLWidget *pane = ui.Image8BWidget;
-    if (event->position().x() < (ui.Image10BWidget->geometry().right() + ui.Image8BWidget->geometry().left()) / 2.0)
-        pane = ui.Image10BWidget;
-    const QPointF inPane = event->position() - QPointF(pane->mapTo(this, QPoint(0, 0)));
-    const double ratio = pane->devicePixelRatioF();
-    pViewer->zoomAt(static_cast<float>(std::pow(kPointerZoomStep, delta / 120.0)), pane->deviceSize().width(),
-                    pane->viewMode(), inPane.x() * ratio, inPane.y() * ratio);
-    renderBothPanes();
-}
-
-void zpvViewerWin::panByTenth(int nColumns, int nRows)
-{
-    const QSize pane = ui.Image10BWidget->deviceSize();
-    // The view moves over the picture: the picture moves the other way.
-    pViewer->panBy(-nColumns * pane.width() / 10, -nRows * pane.height() / 10);
+    pNavigation->wheelEvent(event);
 }
 
 void zpvViewerWin::runCommand(ViewerCommand command)
 {
+    if (pNavigation->runCommand(command))
+        return;
     switch (command) {
-    case ViewerCommand::ZoomOne:
-        pViewer->setZoom(1.0f);
-        break;
-    case ViewerCommand::Fit:
-        pViewer->fitPicture();
-        break;
-    case ViewerCommand::ZoomIn:
-        pViewer->scaleZoom(2.0f);
-        break;
-    case ViewerCommand::ZoomOut:
-        pViewer->scaleZoom(0.5f);
-        break;
-    case ViewerCommand::PanLeft:
-        panByTenth(-1, 0);
-        break;
-    case ViewerCommand::PanRight:
-        panByTenth(1, 0);
-        break;
-    case ViewerCommand::PanUp:
-        panByTenth(0, -1);
-        break;
-    case ViewerCommand::PanDown:
-        panByTenth(0, 1);
-        break;
     case ViewerCommand::FullScreen:
         setFullScreen(!isFullScreenMode());
-        return;
+        break;
     case ViewerCommand::Escape:
         if (isOpening())
             cancelOpen();
         else
             setFullScreen(false);
-        return;
+        break;
     case ViewerCommand::NextFile:
+        pOpener->step(FolderListing::Step::Next);
+        break;
     case ViewerCommand::PreviousFile:
+        pOpener->step(FolderListing::Step::Previous);
+        break;
     case ViewerCommand::FirstFile:
+        pOpener->step(FolderListing::Step::First);
+        break;
     case ViewerCommand::LastFile:
-        stepThroughFolder(command);
-        return;
+        pOpener->step(FolderListing::Step::Last);
+        break;
     case ViewerCommand::Reload:
-        reload();
-        return;
+        pOpener->reload();
+        break;
+    default:
+        break;
     }
-    renderBothPanes();
 }
 
 void zpvViewerWin::setFullScreen(bool bOn)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CommandLineOptions.h"
-#include "OpenFailureMessage.h"
+#include "ImageOpener.h"
 #include "TestPattern.h"
 #include "ViewerKeys.h"
 #include "ui_MainWindow.h"
@@ -11,30 +11,29 @@
 #include <memory>
 #include <string>
 
-class BackgroundOpen;
-class DecodedImage;
 class DevicePointer;
+class ImageOpener;
 class PixelInspector;
 class DisplayControlsMenu;
 class QLabel;
 struct DisplayControls;
-class FileWatch;
-class FolderListing;
-class RecentFiles;
 class FullScreenMode;
 class StatusFacts;
-class WarmDecoder;
 class RunningDecode;
+class ViewNavigation;
 class zpvViewer;
 class zpvViewerScaleDlg;
 
-// The main window: joins the two panes, the shared renderer, image loading
-// and the scale dialog; every command ends by redrawing both panes.
+// The main window: joins the two panes, the shared renderer, the opening of
+// files and the scale dialog; every command ends by redrawing both panes.
 class zpvViewerWin : public QMainWindow {
     Q_OBJECT
 
 public:
     explicit zpvViewerWin(QWidget *parent = nullptr);
+    // With the decoder program at `decoderPath` instead of the one installed
+    // beside the viewer.
+    zpvViewerWin(const QString &decoderPath, QWidget *parent);
     ~zpvViewerWin() override;
 
     zpvViewer *viewer() const { return pViewer; }
@@ -45,6 +44,9 @@ public:
     // The same for a decode of `fileName` started before the window was,
     // which `running` carries on.
     void openStartedImage(const QString &fileName, std::unique_ptr<RunningDecode> running);
+    // The files the command line gave: the first is opened, and the file
+    // steps go through them in their order.
+    void openGivenImages(const QStringList &files, std::unique_ptr<RunningDecode> running);
     // Shows a test pattern in both panes, fitted and centred, as a file.
     void showPattern(const TestPattern &pattern);
     // The text "Image Information..." shows for the last file opened.
@@ -58,7 +60,8 @@ public:
     bool isOpening() const;
     // Stops the decoder at work, keeping the picture.
     void cancelOpen();
-    // The file shown now, or tried last while stepping through its folder.
+    // The file steps go on from: the one being opened, else the one shown
+    // or tried last while stepping.
     QString currentFile() const;
 
 public slots:
@@ -83,49 +86,25 @@ protected:
 private:
     void renderBothPanes();
     void applyDisplayControls(const DisplayControls &controls);
-    // Where an open came from decides how a failure is told and what
-    // happens to the view.
-    enum class OpenOrigin { User, Step, Reload, Watched };
-    void openFile(const QString &fileName, OpenOrigin origin, std::unique_ptr<RunningDecode> started = {});
-    void openEnded(DecodeOutcome outcome, DecodedImage &image);
-    void dropPreparedStorage();
-    void showOpenProgress(double fDone);
-    void showDecoded(const QString &fileName, OpenOrigin origin, DecodedImage &image);
-    void showOpenFailure(const QString &fileName, OpenOrigin origin, OpenFailure failure);
-    void stepThroughFolder(ViewerCommand command);
-    void reload();
-    void addFileMenuEntries();
-    void zoomAtPointer(QWheelEvent *event);
-    void panByTenth(int nColumns, int nRows);
+    void addFileMenuEntries(const QString &decoderPath);
+    bool showPicture(const QString &fileName, DecodedImage &image, bool bKeepView);
+    void tellFailure(const QString &fileName, const OpenFailure &failure, bool bQuietly);
+    void setOpening(bool bOpening);
 
     Ui::MainWindow ui;
     zpvViewerScaleDlg *pScaleDlg = nullptr;
     zpvViewer *pViewer = nullptr;
-    DevicePointer *pPointer = nullptr;
     PixelInspector *pInspector = nullptr;
     // Names the display controls that are on, so that nobody judges a
     // transformed picture by mistake.
     QLabel *pControlsSummary = nullptr;
-    std::unique_ptr<WarmDecoder> pDecoder;
     std::unique_ptr<FullScreenMode> pFullScreen;
     std::unique_ptr<StatusFacts> pStatus;
-    std::unique_ptr<FolderListing> pFolder;
-    RecentFiles *pRecent = nullptr;
-    FileWatch *pWatch = nullptr;
-    BackgroundOpen *pOpen = nullptr;
+    std::unique_ptr<ViewNavigation> pNavigation;
+    ImageOpener *pOpener = nullptr;
     QAction *pCancelOpen = nullptr;
-    // The open under way: its file, where it came from, and the picture's
-    // size should the renderer turn it down.
-    QString strOpening;
-    OpenOrigin eOpening = OpenOrigin::User;
-    ImageShape openingShape;
+    bool bOpening = false;
     StartZoom eStartZoom = StartZoom::Fit;
     std::string strImageInfo;
-    // Where the last left press, release or handled move was, in device
-    // pixels of the screen: the picture moves in device pixels, so in those
-    // it follows the pointer exactly.
-    int nLastX = 0;
-    int nLastY = 0;
-    bool bDragging = false;
     bool bContinuousView = false;
 };

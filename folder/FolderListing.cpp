@@ -12,7 +12,18 @@ FolderListing::FolderListing(QStringList patterns) : namePatterns(std::move(patt
 
 void FolderListing::setCurrent(const QString &path)
 {
-    strCurrent = QFileInfo(path).absoluteFilePath();
+    strCurrent = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    if (!givenFiles.contains(strCurrent))
+        givenFiles.clear();
+    relist();
+}
+
+void FolderListing::setGiven(const QStringList &paths)
+{
+    givenFiles.clear();
+    for (const QString &path : paths)
+        givenFiles << QFileInfo(path).absoluteFilePath();
+    strCurrent = givenFiles.value(0);
     relist();
 }
 
@@ -22,6 +33,11 @@ void FolderListing::relist()
     nPosition = 0;
     if (strCurrent.isEmpty())
         return;
+    if (given()) {
+        files = givenFiles;
+        nPosition = static_cast<int>(files.indexOf(strCurrent)) + 1;
+        return;
+    }
     const QFileInfo current(strCurrent);
     QDir folder = current.absoluteDir();
     folder.setNameFilters(namePatterns);
@@ -42,6 +58,8 @@ QString FolderListing::target(Step step)
     relist();
     if (strCurrent.isEmpty() || files.isEmpty())
         return QString();
+    if (given())
+        return givenTarget(step);
     // The current file's place, whether or not it is still there: the
     // first file at or after it and the first one after it.
     const QString name = QFileInfo(strCurrent).fileName();
@@ -69,6 +87,28 @@ QString FolderListing::target(Step step)
         break;
     }
     return found == strCurrent ? QString() : found;
+}
+
+// The current file is always among those given.
+QString FolderListing::givenTarget(Step step) const
+{
+    const int at = nPosition - 1;
+    int to = at;
+    switch (step) {
+    case Step::Next:
+        to = at + 1;
+        break;
+    case Step::Previous:
+        to = at - 1;
+        break;
+    case Step::First:
+        to = 0;
+        break;
+    case Step::Last:
+        to = static_cast<int>(files.size()) - 1;
+        break;
+    }
+    return to == at ? QString() : files.value(to);
 }
 
 QStringList filterPatterns(const QStringList &filters)

@@ -6,6 +6,8 @@
 // The images of the shown file's folder, in natural order, and the steps
 // through them. The folder is read again at every step, so files added or
 // removed meanwhile count; a shown file that has gone still has its place.
+// Given a list of files instead, the steps go through that list in its own
+// order, until a current file from outside it is set.
 class FolderListing {
 public:
     enum class Step { Next, Previous, First, Last };
@@ -16,6 +18,9 @@ public:
     // The file shown now (or tried last while stepping): steps go on from it.
     void setCurrent(const QString &path);
     const QString &current() const { return strCurrent; }
+    // The first of `paths` becomes the current file.
+    void setGiven(const QStringList &paths);
+    bool given() const { return !givenFiles.isEmpty(); }
 
     // The file a step leads to; empty at either end of the folder, or with
     // no current file.
@@ -27,10 +32,12 @@ public:
 
 private:
     void relist();
+    QString givenTarget(Step step) const;
 
     QStringList namePatterns;
     QString strCurrent;
-    QStringList files;  // absolute paths, in natural order of their names
+    QStringList givenFiles;  // absolute paths, in the order given
+    QStringList files;  // absolute paths, in natural order of their names, or the given ones
     int nPosition = 0;
 };
 

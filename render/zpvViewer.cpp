@@ -252,31 +252,64 @@ void zpvViewer::drawTexelValues(int viewMode)
     drawTexelOverlay(placedIn(viewport[2], viewMode), viewport[2], viewport[3]);
 }
 
-void zpvViewer::setImage(int width, int height, const void *pixels, GLenum format, GLenum type)
+namespace {
+// Errors left by earlier calls, which are not the next call's.
+void clearGLErrors()
+{
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+bool glFailed()
+{
+    const bool failed = glGetError() != GL_NO_ERROR;
+    clearGLErrors();
+    return failed;
+}
+} // namespace
+
+bool zpvViewer::setImage(int width, int height, const void *pixels, GLenum format, GLenum type)
 {
     // A refused upload would replace the previous picture with black.
     if (!pixels || !canHold(width, height, format, type))
-        return;
+        return false;
     prepareProgram();
+    clearGLErrors();
     glActiveTexture(GL_TEXTURE0);
     // Rows arrive tightly packed whatever their length; the default alignment
     // of 4 would shear e.g. a 3-pixel-wide RGB byte image.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (hasImage() && width == nTextureWidth && height == nTextureHeight) {
         // Same size: the storage the driver already allocated and touched
-        // takes the new pixels, which costs a fraction of fresh storage.
+        // takes the new pixels, which costs a fraction of fresh storage. A
+        // failed call leaves the texture as it was.
         glBindTexture(GL_TEXTURE_2D, nTexture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, type, pixels);
-    } else if (nPreparedTexture != kNoTexture && width == nPreparedWidth && height == nPreparedHeight) {
+        if (glFailed())
+            return false;
+    } else {
+        // The new texture is filled before the old one goes, so that a
+        // failure leaves the old picture.
+        GLuint made = kNoTexture;
+        if (nPreparedTexture != kNoTexture && width == nPreparedWidth && height == nPreparedHeight) {
+            made = std::exchange(nPreparedTexture, kNoTexture);
+            glBindTexture(GL_TEXTURE_2D, made);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, type, pixels);
+        } else {
+            dropPreparedStorage();
+            made = newTexture(width, height, pixels, format, type);
+        }
+        if (glFailed()) {
+            glDeleteTextures(1, &made);
+            dropPreparedStorage();
+            glBindTexture(GL_TEXTURE_2D, hasImage() ? nTexture : 0);
+            return false;
+        }
         if (hasImage())
             glDeleteTextures(1, &nTexture);
-        nTexture = std::exchange(nPreparedTexture, kNoTexture);
+        nTexture = made;
         nTextureWidth = width;
         nTextureHeight = height;
-        glBindTexture(GL_TEXTURE_2D, nTexture);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, type, pixels);
-    } else {
-        createTexture(width, height, pixels, format, type);
     }
     // Made for a picture that did not come.
     dropPreparedStorage();
@@ -286,17 +319,7 @@ void zpvViewer::setImage(int width, int height, const void *pixels, GLenum forma
     fZoom = fitZoom();
     fPanX = 0.0f;
     fPanY = 0.0f;
-}
-
-void zpvViewer::createTexture(int width, int height, const void *pixels, GLenum format, GLenum type)
-{
-    if (hasImage()) {
-        glDeleteTextures(1, &nTexture);
-        nTexture = kNoTexture;
-    }
-    nTexture = newTexture(width, height, pixels, format, type);
-    nTextureWidth = width;
-    nTextureHeight = height;
+    return true;
 }
 
 // Left bound to GL_TEXTURE_2D.

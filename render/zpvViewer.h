@@ -39,7 +39,10 @@ public:
     // The same about a point of a pane, in its device pixels from its
     // top-left corner: the picture point there stays there.
     void zoomAt(float fFactor, int paneWidth, int viewMode, double x, double y);
-    void setImage(int width, int height, const void *pixels, GLenum format, GLenum type);
+    // Replaces the picture; false, with the previous picture, zoom and pan
+    // as they were, when the driver cannot hold it or the upload fails
+    // (out of graphics memory, say).
+    bool setImage(int width, int height, const void *pixels, GLenum format, GLenum type);
     // Makes texture storage of `width` x `height` ready for the next image of
     // that size, beside the texture shown now, which stays until setImage.
     // Nothing is made when the texture has that size already, or the driver
@@ -109,7 +112,6 @@ public:
 private:
     void sizeQuad(float width, float height);
     float boundedZoom(float fWanted) const;
-    void createTexture(int width, int height, const void *pixels, GLenum format, GLenum type);
     static GLuint newTexture(int width, int height, const void *pixels, GLenum format, GLenum type);
     bool compileShader(GLuint shader, const char *source);
     static void setSharedUniform(GLint location, float value);

@@ -1,6 +1,7 @@
 // `corvane FILE` as a user or a file manager runs it: the real program in a
 // process of its own on the test's X server, read back from the screen.
 #include "XPixelChannel.h"
+#include "Xdotool.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -154,6 +155,7 @@ protected:
 
     static bool blue(const Colour16 &c) { return c.r < 2000 && c.g < 2000 && c.b > 63000; }
     static bool red(const Colour16 &c) { return c.r > 63000 && c.g < 2000 && c.b < 2000; }
+    static bool green(const Colour16 &c) { return c.r < 2000 && c.g > 63000 && c.b < 2000; }
     // The start-up quad: a mid grey.
     static bool grey(const Colour16 &c) { return c.r > 25000 && c.r < 40000 && c.r == c.g && c.g == c.b; }
 
@@ -176,7 +178,7 @@ TEST_F(CommandLine, OpensTheFileItIsGiven)
         {"a file", {dir.filePath("blue.png")}, QProcessEnvironment::systemEnvironment(), blue},
         // The toolkit takes its own options, values included, before the file.
         {"the toolkit's options", {"-display", display, dir.filePath("blue.png")}, noDisplay, blue},
-        {"several files: the first", {"blue.png", "-red.png"}, QProcessEnvironment::systemEnvironment(), blue},
+        {"several files: the first", {"blue.png", "--", "-red.png"}, QProcessEnvironment::systemEnvironment(), blue},
         {"a name after --", {"--", "-red.png"}, QProcessEnvironment::systemEnvironment(), red},
     };
     for (const auto &c : cases) {
@@ -227,20 +229,43 @@ TEST_F(CommandLine, HelpVersionAndBadOptionsNeedNoDisplay)
     }
 }
 
+// Before the file or after it, an option counts.
 TEST_F(CommandLine, FullScreenCoversTheScreen)
 {
-    ASSERT_NO_FATAL_FAILURE(start({"--fullscreen", "blue.png"}, QProcessEnvironment::systemEnvironment()));
-    EXPECT_TRUE(bothPanesShow(blue));
-    XWindowAttributes root;
-    ASSERT_TRUE(XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &root));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            XWindowAttributes shown;
-            const Window window = findWindow(dpy, DefaultRootWindow(dpy), "Veltra Corvane");
-            return window && XGetWindowAttributes(dpy, window, &shown) && shown.width == root.width
-                && shown.height == root.height;
-        },
-        10000));
+    const QStringList orders[] = {{"--fullscreen", "blue.png"}, {"blue.png", "--fullscreen"}};
+    for (const QStringList &arguments : orders) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        ASSERT_NO_FATAL_FAILURE(start(arguments, QProcessEnvironment::systemEnvironment()));
+        EXPECT_TRUE(bothPanesShow(blue));
+        XWindowAttributes root;
+        ASSERT_TRUE(XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &root));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                XWindowAttributes shown;
+                const Window window = findWindow(dpy, DefaultRootWindow(dpy), "Veltra Corvane");
+                return window && XGetWindowAttributes(dpy, window, &shown) && shown.width == root.width
+                    && shown.height == root.height;
+            },
+            10000));
+        stop();
+    }
+}
+
+// The files given, in their order, not their folder's: the blue file
+// comes first in the folder, the red one last.
+TEST_F(CommandLine, TheNextFileKeyStepsThroughTheFilesGiven)
+{
+    ASSERT_TRUE(solid(Qt::green).save(dir.filePath("green.png")));
+    ASSERT_NO_FATAL_FAILURE(
+        start({"green.png", "--", "-red.png", "blue.png"}, QProcessEnvironment::systemEnvironment()));
+    EXPECT_TRUE(bothPanesShow(green));
+    const Window window = findWindow(dpy, DefaultRootWindow(dpy), "Veltra Corvane");
+    ASSERT_TRUE(window);
+    const QString id = QString::number(window);
+    for (const auto shows : {red, blue}) {
+        xdotool({"windowfocus", "--sync", id, "key", "Next"});
+        EXPECT_TRUE(bothPanesShow(shows));
+    }
 }
 
 TEST_F(CommandLine, AFileThatDoesNotOpenLeavesTheStartUpPictureAndSaysWhy)

@@ -10,14 +10,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QTest>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -32,42 +29,6 @@ protected:
             return;
         ASSERT_NO_FATAL_FAILURE(takeKeyboard(window.get()));
     }
-
-    // A picture that tells itself apart by its size.
-    QString picture(const QString &name, int width, int height, const QColor &colour = Qt::red)
-    {
-        QImage image(width, height, QImage::Format_RGB888);
-        image.fill(colour);
-        return save(image, name, "PNG");
-    }
-
-    void openAndWait(const QString &path)
-    {
-        const unsigned before = viewer()->imagesTaken();
-        window->openImage(path);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return viewer()->imagesTaken() > before; }, 20000));
-    }
-
-    QString fact(const char *label) const
-    {
-        auto *found = window->statusBar()->findChild<QLabel *>(label);
-        return found ? found->text() : QStringLiteral("(no label)");
-    }
-
-    QString news() const { return window->statusBar()->currentMessage(); }
-
-    // Presses keys and waits until `done`, or fails saying what stands.
-    void pressUntil(const QString &keys, const std::function<bool()> &done)
-    {
-        ASSERT_NO_FATAL_FAILURE(pressKeys({keys}));
-        EXPECT_TRUE(QTest::qWaitFor(done, 20000))
-            << keys.toStdString() << ": now at " << QFileInfo(window->currentFile()).fileName().toStdString()
-            << ", status bar says \"" << news().toStdString() << "\"";
-    }
-
-    bool showing(int width) const { return viewer()->textureWidth() == width; }
-    QAction *action(const char *name) const { return window->findChild<QAction *>(name); }
-    QMenu *menu(const char *name) const { return window->findChild<QMenu *>(name); }
 };
 
 TEST_F(FolderAndReload, StepsThroughTheFoldersImagesInNaturalOrderWithoutWrapping)

@@ -1,6 +1,8 @@
 #include "LoadingWindow.h"
 
+#include "HeldDecode.h"
 #include "TestFiles.h"
+#include "Xdotool.h"
 
 #include "zpvGLWidget.h"
 #include "zpvViewer.h"
@@ -8,6 +10,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
 #include <QTest>
 
 #include <cmath>
@@ -31,7 +37,7 @@ void LoadingWindow::SetUp()
     ASSERT_TRUE(dir.isValid());
     watcher = std::make_unique<ModalBoxWatcher>();
     driver = std::make_unique<FileDialogDriver>();
-    window = std::make_unique<zpvViewerWin>();
+    window = std::make_unique<zpvViewerWin>(HeldDecode::decoderPath(), nullptr);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     left = window->findChild<zpvGLWidget *>("Image10BWidget");
@@ -151,4 +157,52 @@ bool nearColour(const Rgba16 &pixel, const QColor &colour, double tolerance)
     return ::testing::AssertionFailure() << "pane shows " << pixel.r << "/" << pixel.g << "/" << pixel.b
                                          << ", expected " << colour.red() * 257 << "/" << colour.green() * 257
                                          << "/" << colour.blue() * 257;
+}
+
+QString LoadingWindow::picture(const QString &name, int width, int height, const QColor &colour)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    image.fill(colour);
+    return save(image, name, "PNG");
+}
+
+void LoadingWindow::openAndWait(const QString &path)
+{
+    const unsigned before = viewer()->imagesTaken();
+    window->openImage(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer()->imagesTaken() > before && !window->isOpening(); }, 20000));
+}
+
+void LoadingWindow::pressUntil(const QString &keys, const std::function<bool()> &done)
+{
+    ASSERT_NO_FATAL_FAILURE(pressKeys({keys}));
+    EXPECT_TRUE(QTest::qWaitFor(done, 20000))
+        << keys.toStdString() << ": now at " << QFileInfo(window->currentFile()).fileName().toStdString()
+        << ", status bar says \"" << news().toStdString() << "\"";
+}
+
+QString LoadingWindow::fact(const char *label) const
+{
+    auto *found = window->statusBar()->findChild<QLabel *>(label);
+    return found ? found->text() : QStringLiteral("(no label)");
+}
+
+QString LoadingWindow::news() const
+{
+    return window->statusBar()->currentMessage();
+}
+
+bool LoadingWindow::showing(int width) const
+{
+    return viewer()->textureWidth() == width;
+}
+
+QAction *LoadingWindow::action(const char *name) const
+{
+    return window->findChild<QAction *>(name);
+}
+
+QMenu *LoadingWindow::menu(const char *name) const
+{
+    return window->findChild<QMenu *>(name);
 }

@@ -12,10 +12,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class QAction;
+class QMenu;
 class zpvGLWidget;
 class zpvViewer;
 
@@ -55,6 +58,18 @@ protected:
 
     QString save(const QImage &image, const QString &name, const char *format = nullptr);
     QString write(const QString &name, const QByteArray &bytes);
+    // A PNG of one colour that tells itself apart by its size.
+    QString picture(const QString &name, int width, int height, const QColor &colour = Qt::red);
+    // Opens `path` as the user's open and waits for its picture.
+    void openAndWait(const QString &path);
+    // Presses keys and waits until `done`, or fails saying what stands.
+    void pressUntil(const QString &keys, const std::function<bool()> &done);
+    // A status bar label's text, by its object name, and the bar's news.
+    QString fact(const char *label) const;
+    QString news() const;
+    bool showing(int width) const;
+    QAction *action(const char *name) const;
+    QMenu *menu(const char *name) const;
 
     QTemporaryDir dir;
     std::unique_ptr<ModalBoxWatcher> watcher;

@@ -203,12 +203,59 @@ TEST_F(TwoPanes, RefusedUploadsKeepThePreviousPicture)
     const float zoom = viewer.zoom();
     const float pixel[] = {0, 0, 1, 1};
     ASSERT_TRUE(right->makeCurrent());
-    viewer.setImage(1, 1, nullptr, GL_RGBA, GL_FLOAT);
-    viewer.setImage(0, 1, pixel, GL_RGBA, GL_FLOAT);
-    viewer.setImage(1 << 20, 1, pixel, GL_RGBA, GL_FLOAT);  // beyond any driver's limit
+    EXPECT_FALSE(viewer.setImage(1, 1, nullptr, GL_RGBA, GL_FLOAT));
+    EXPECT_FALSE(viewer.setImage(0, 1, pixel, GL_RGBA, GL_FLOAT));
+    EXPECT_FALSE(viewer.setImage(1 << 20, 1, pixel, GL_RGBA, GL_FLOAT));  // beyond any driver's limit
     EXPECT_EQ(viewer.texture(), texture);
     EXPECT_EQ(viewer.zoom(), zoom);
     EXPECT_EQ(pixelAt(right, 20, 20).r, 65535);
+}
+
+// An upload the driver fails (here: from a pixel buffer far too small for
+// the picture, as an upload fails for want of graphics memory) is said so,
+// and the picture, its zoom and pan stay, whichever way the upload went:
+// into the texture of the same size, into storage made ahead, or fresh.
+TEST_F(TwoPanes, UploadsTheDriverFailsKeepThePreviousPictureAndSaySo)
+{
+    const struct {
+        const char *way;
+        int width, height;
+        bool prepared;
+    } cases[] = {{"same size", 64, 16, false}, {"storage made ahead", 8, 4, true}, {"fresh", 8, 4, false}};
+    const std::vector<float> blue(64 * 16 * 4, 1.0f);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.way);
+        loadRedGreenStrip();
+        ASSERT_TRUE(right->makeCurrent());
+        viewer.panBy(3, 0);
+        const GLuint texture = viewer.texture();
+        const float zoom = viewer.zoom();
+        const float panX = viewer.panX();
+        const unsigned taken = viewer.imagesTaken();
+        if (c.prepared) {
+            ASSERT_TRUE(viewer.prepareStorage(c.width, c.height));
+        }
+        GLuint buffer = 0;
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
+        glBufferData(GL_PIXEL_UNPACK_BUFFER, 4, nullptr, GL_STATIC_DRAW);
+        // With a buffer bound the pointer is an offset into it.
+        EXPECT_FALSE(viewer.setImage(c.width, c.height, reinterpret_cast<const void *>(16), GL_RGBA, GL_FLOAT));
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        glDeleteBuffers(1, &buffer);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "the failure's error was left behind";
+        EXPECT_EQ(viewer.texture(), texture);
+        EXPECT_EQ(viewer.textureWidth(), 64);
+        EXPECT_EQ(viewer.imagesTaken(), taken);
+        EXPECT_EQ(viewer.zoom(), zoom);
+        EXPECT_EQ(viewer.panX(), panX);
+        EXPECT_EQ(viewer.preparedTexture(), zpvViewer::kNoTexture);
+        EXPECT_EQ(pixelAt(right, 20, 20).r, 65535);
+        // And the next upload goes through.
+        ASSERT_TRUE(right->makeCurrent());
+        EXPECT_TRUE(viewer.setImage(64, 16, blue.data(), GL_RGBA, GL_FLOAT));
+        EXPECT_EQ(viewer.imagesTaken(), taken + 1);
+    }
 }
 
 // Storage made ahead for a picture of another size leaves the picture on the
