@@ -236,8 +236,9 @@ void ImageOpener::reload()
     begin(QString(current.file), origin);
 }
 
-void ImageOpener::prepareDecoder()
+void ImageOpener::prepareDecoder(int largestSide)
 {
+    pDecoder->setLargestSide(largestSide);
     pDecoder->prepare();
 }
 

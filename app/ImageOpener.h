@@ -74,8 +74,10 @@ public:
     // picture: an open under way would replace it in turn, and the watch
     // has no file left to follow.
     void pictureReplaced();
-    // The next file's decoder gets ready: the first picture needs it.
-    void prepareDecoder();
+    // The next file's decoder gets ready: the first picture needs it. Its
+    // pictures can have no side longer than `largestSide` (the driver's
+    // largest texture; 0: not known).
+    void prepareDecoder(int largestSide);
 
     bool opening() const;
     // The file whose picture is shown; empty for none, or one that is no file.

@@ -123,7 +123,7 @@ zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent) : QMainW
     afterFirstFrame(ui.Image10BWidget, ui.Image8BWidget, this, [this] {
         if (ui.Image8BWidget->makeCurrent())
             pViewer->prepareProgram();
-        pOpener->prepareDecoder();
+        pOpener->prepareDecoder(pViewer->maxTextureSize());
     });
 }
 
