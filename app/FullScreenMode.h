@@ -3,6 +3,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QRect>
+#include <QSize>
 
 class QLayout;
 class QMainWindow;
@@ -30,8 +31,14 @@ private:
     bool bWasMaximized = false;
     QMargins savedMargins;
     bool bActive = false;
-    // Where the window system's answer to leaving stands: the size it first
-    // reports then is put right, and only that one.
-    enum class Answer { None, AfterState, NextSize };
+    // The window system's answer to leaving that is awaited: the state it
+    // confirms (with the size that comes with it, if any) or the first size
+    // it reports. That size is put right, and only that one; for a window
+    // that was maximized, the state is followed by maximizing.
+    enum class Answer { None, State, SizeWithState, NextSize, MaximizeAfterState };
+    void awaitAnswer(Answer awaited);
+    void endAnswer();
+    void correct(QSize answered);
     Answer answer = Answer::None;
+    QSize answeredSize;
 };
