@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QResizeEvent>
 #include <QStatusBar>
 
@@ -16,10 +17,14 @@ class StatusFacts::NameLabel : public QLabel {
 public:
     explicit NameLabel(QWidget *parent) : QLabel(parent) {}
 
+    // The bar lays its labels out at once, so that the name shown fits the
+    // room it gets from the start, not the room the last one had.
     void setName(const QString &name)
     {
         whole = name;
         updateGeometry();
+        if (QLayout *layout = parentWidget()->layout())
+            layout->activate();
         elide();
     }
 

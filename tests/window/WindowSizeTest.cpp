@@ -26,19 +26,15 @@ public:
 
     int sizes = 0;
     int statesLeavingFullScreen = 0;
-    int sizesAfterState = 0;
-
-    void clear() { sizes = statesLeavingFullScreen = sizesAfterState = 0; }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (!event->spontaneous())
             return false;
-        if (event->type() == QEvent::Resize) {
+        if (event->type() == QEvent::Resize)
             ++sizes;
-            sizesAfterState += statesLeavingFullScreen > 0;
-        } else if (event->type() == QEvent::WindowStateChange && !(pWindow->windowStates() & Qt::WindowFullScreen)) {
+        else if (event->type() == QEvent::WindowStateChange && !(pWindow->windowStates() & Qt::WindowFullScreen)) {
             ++statesLeavingFullScreen;
         }
         return false;
@@ -84,14 +80,14 @@ protected:
     }
 
     // F11 again, until the window system has given its answer to the
-    // leaving: on Wayland the compositor's state, then a size; on X the
-    // server's report of the size.
+    // leaving: on Wayland the state the compositor confirms, with the size
+    // that comes with it; on X the server's report of the size.
     void leaveFullScreen(QSize expected)
     {
         WindowSystemReports reports(window->windowHandle());
         ASSERT_NO_FATAL_FAILURE(pressKeys({"F11"}));
         const bool back = QTest::qWaitFor([&] {
-            const bool answered = testOnWayland() ? reports.sizesAfterState > 0 : reports.sizes > 0;
+            const bool answered = testOnWayland() ? reports.statesLeavingFullScreen > 0 : reports.sizes > 0;
             return !window->isFullScreen() && answered && window->size() == expected;
         }, 5000);
         ASSERT_TRUE(back) << "left full screen at " << window->width() << " x " << window->height() << ", not "
@@ -117,10 +113,13 @@ TEST_F(WindowSize, ALongFileNameIsElidedToTheRoomItHasAndLeavesTheWindowAsWide)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name.size());
         ASSERT_NO_FATAL_FAILURE(openPicture(c.name));
-        // The window takes its layout's new minimum as soon as the layout
-        // is done, before the window system hears of it.
+        // What the label shows from the start; then the window takes its
+        // layout's new minimum as soon as the layout is done, before the
+        // window system hears of it.
+        const QString shownFirst = label->text();
         QCoreApplication::sendPostedEvents();
         window->layout()->activate();
+        EXPECT_EQ(label->text().toStdString(), shownFirst.toStdString());
         EXPECT_EQ(window->size(), size);
         EXPECT_EQ(left->width() + right->width(), panes);
         EXPECT_LE(window->minimumSizeHint().width(), size.width());
