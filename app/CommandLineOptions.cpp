@@ -68,6 +68,11 @@ QString helpText(const QString &program)
                                   "  --fullscreen       start in full screen\n"
                                   "  --zoom <1|fit>     show each new picture at zoom 1 (one texel per\n"
                                   "                     device pixel) or fitted to the pane (the default)\n"
+                                  "  --reference <FILE>\n"
+                                  "                     compare the picture with FILE\n"
+                                  "  --compare <MODE>   what the panes draw of the two: picture (the\n"
+                                  "                     default), reference, wipe, difference, absolute\n"
+                                  "                     or relative\n"
                                   "  --pattern <NAME[:ARGS]>\n"
                                   "                     show a test pattern at start-up, instead of a file\n"
                                   "The toolkit's own options, such as -display or -platform, are taken too.\n\n"
@@ -100,7 +105,9 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
     const QCommandLineOption fullScreen("fullscreen", "full screen");
     const QCommandLineOption zoom("zoom", "zoom", "1|fit");
     const QCommandLineOption pattern("pattern", "pattern", "NAME[:ARGS]");
-    parser.addOptions({help, version, fullScreen, zoom, pattern});
+    const QCommandLineOption reference("reference", "reference", "FILE");
+    const QCommandLineOption compare("compare", "compare", "MODE");
+    parser.addOptions({help, version, fullScreen, zoom, pattern, reference, compare});
     if (!parser.parse(withoutToolkitOptions(arguments)))
         return exitWith(2, QString(), QStringLiteral("%1: %2\n").arg(program, parser.errorText()) + tryHelp);
     if (parser.isSet(help))
@@ -116,6 +123,22 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
         else if (value != QLatin1String("fit"))
             return exitWith(2, QString(),
                             QStringLiteral("%1: --zoom takes 1 or fit, not '%2'.\n").arg(program, value) + tryHelp);
+    }
+    if (parser.isSet(reference) && !parser.value(reference).isEmpty())
+        options.reference = QFileInfo(parser.value(reference)).absoluteFilePath();
+    if (parser.isSet(compare)) {
+        static const char *const kModes[] = {"picture", "reference", "wipe", "difference", "absolute", "relative"};
+        const QString value = parser.value(compare);
+        int mode = 0;
+        while (mode < int(std::size(kModes)) && value != QLatin1String(kModes[mode]))
+            ++mode;
+        if (mode == int(std::size(kModes)))
+            return exitWith(2, QString(),
+                            QStringLiteral("%1: --compare takes picture, reference, wipe, difference, absolute or "
+                                           "relative, not '%2'.\n")
+                                    .arg(program, value)
+                                + tryHelp);
+        options.compare = static_cast<CompareMode>(mode);
     }
     for (const QString &file : parser.positionalArguments())
         if (!file.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompareMode.h"
 #include "TestPattern.h"
 
 #include <QString>
@@ -19,6 +20,8 @@ struct CommandLineOptions {
     bool fullScreen = false;
     StartZoom zoom = StartZoom::Fit;
     QStringList files;       // absolute, in the order given; the first is shown
+    QString reference;       // absolute, or empty: compared with the picture
+    CompareMode compare = CompareMode::Picture;
     bool hasPattern = false; // shown instead of a file
     TestPattern pattern;
 };

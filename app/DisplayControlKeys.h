@@ -35,6 +35,21 @@ inline constexpr DisplayControlKey kChannelChoices[] = {
     {"actionChannel_Luminance", "Luminance", "L", "the luminance, as grey"},
 };
 
+// In the order of CompareMode.
+inline constexpr DisplayControlKey kCompareChoices[] = {
+    {"actionCompare_Picture", "Picture", "Ctrl+1", "compare: the picture"},
+    {"actionCompare_Reference", "Reference", "Ctrl+2", "compare: the reference"},
+    {"actionCompare_Wipe", "Wipe", "Ctrl+3", "compare: picture left of the line, reference right (Ctrl+drag moves it)"},
+    {"actionCompare_Difference", "Difference", "Ctrl+4", "compare: 0.5 + (picture - reference)"},
+    {"actionCompare_Absolute", "Absolute Difference", "Ctrl+5", "compare: |picture - reference|"},
+    {"actionCompare_Relative", "Relative Difference", "Ctrl+6", "compare: |picture - reference| / (|reference| + 0.01)"},
+};
+
+inline constexpr DisplayControlKey kCompareCommands[] = {
+    {"actionCompare_Flip", "Flip", "X", "flip between the picture and the reference"},
+    {"actionOpen_Reference", "Open Reference...", "Ctrl+Shift+O", "open a reference to compare the picture with"},
+};
+
 // A run of the tables above.
 struct DisplayControlKeys {
     const DisplayControlKey *first;
@@ -49,4 +64,5 @@ struct DisplayControlKeys {
 };
 
 // The tables that hold keys, in the order the help lists them.
-inline constexpr DisplayControlKeys kDisplayControlKeyTables[] = {kExposureKeys, kChannelChoices};
+inline constexpr DisplayControlKeys kDisplayControlKeyTables[] = {kExposureKeys, kChannelChoices, kCompareChoices,
+                                                                  kCompareCommands};

@@ -1,5 +1,7 @@
 #include "DisplayControlsMenu.h"
 
+#include "KeyActions.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QInputDialog>
@@ -19,11 +21,11 @@ DisplayControlsMenu::DisplayControlsMenu(QWidget *window, QMenu *viewMenu, QActi
     connect(typed, &QAction::triggered, this, &DisplayControlsMenu::typeExposure);
 
     QMenu *steps = addSubmenu(viewMenu, before, "menuExposure_Steps", "Exposure Steps");
-    connect(addCommand(steps, kExposureKeys[0]), &QAction::triggered, this,
+    connect(addMenuCommand(pWindow, this, steps, kExposureKeys[0]), &QAction::triggered, this,
             [this] { change([](DisplayControls &c) { c.stepExposure(kExposureStep); }); });
-    connect(addCommand(steps, kExposureKeys[1]), &QAction::triggered, this,
+    connect(addMenuCommand(pWindow, this, steps, kExposureKeys[1]), &QAction::triggered, this,
             [this] { change([](DisplayControls &c) { c.stepExposure(-kExposureStep); }); });
-    connect(addCommand(steps, kExposureKeys[2]), &QAction::triggered, this,
+    connect(addMenuCommand(pWindow, this, steps, kExposureKeys[2]), &QAction::triggered, this,
             [this] { change([](DisplayControls &c) { c.setExposure(0.0f); }); });
 
     pTransfers = addChoices(addSubmenu(viewMenu, before, "menuTransfer", "Transfer"), kTransferChoices,
@@ -40,25 +42,13 @@ QMenu *DisplayControlsMenu::addSubmenu(QMenu *viewMenu, QAction *before, const c
     return menu;
 }
 
-// The window takes the action too, so that its key works whether or not
-// the menu is open.
-QAction *DisplayControlsMenu::addCommand(QMenu *menu, const DisplayControlKey &choice)
-{
-    auto *action = new QAction(choice.text, this);
-    action->setObjectName(choice.objectName);
-    action->setShortcut(QKeySequence(QString::fromLatin1(choice.keys), QKeySequence::PortableText));
-    menu->addAction(action);
-    pWindow->addAction(action);
-    return action;
-}
-
 QActionGroup *DisplayControlsMenu::addChoices(QMenu *menu, DisplayControlKeys choices,
                                               const std::function<void(DisplayControls &, int)> &choose)
 {
     auto *group = new QActionGroup(this);
     int index = 0;
     for (const DisplayControlKey &choice : choices) {
-        QAction *action = addCommand(menu, choice);
+        QAction *action = addMenuCommand(pWindow, this, menu, choice);
         action->setCheckable(true);
         action->setChecked(index == 0);
         group->addAction(action);

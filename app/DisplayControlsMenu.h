@@ -26,7 +26,6 @@ public:
 
 private:
     QMenu *addSubmenu(QMenu *viewMenu, QAction *before, const char *objectName, const char *title);
-    QAction *addCommand(QMenu *menu, const DisplayControlKey &choice);
     QActionGroup *addChoices(QMenu *menu, DisplayControlKeys choices,
                              const std::function<void(DisplayControls &, int)> &choose);
     void typeExposure();

@@ -27,7 +27,9 @@ ImageOpener::ImageOpener(const QString &decoderPath, const QStringList &folderPa
         [this](double fDone) { progress(fDone); }, this);
     // Storage for the picture is made while the decoder works: fresh storage
     // can cost more than the decode, and then it costs only the difference.
-    pOpen->onSizeNoted([this](int nWidth, int nHeight) { display.prepareStorage(nWidth, nHeight); });
+    pOpen->onSizeNoted([this](int nWidth, int nHeight) {
+        display.prepareStorage(nWidth, nHeight, current.origin == Origin::Reference);
+    });
     pRecent = new RecentFiles(
         recentMenu, [this](const QString &path) { open(path); },
         [this](const QString &path, const QString &reason) {
@@ -56,6 +58,19 @@ ImageOpener::~ImageOpener()
 void ImageOpener::open(const QString &fileName, std::unique_ptr<RunningDecode> started)
 {
     begin(fileName, Origin::User, std::move(started));
+}
+
+void ImageOpener::openReference(const QString &fileName)
+{
+    begin(fileName, Origin::Reference);
+}
+
+void ImageOpener::openReferenceNext(const QString &fileName)
+{
+    if (bOpening)
+        strReferenceNext = fileName;
+    else
+        openReference(fileName);
 }
 
 void ImageOpener::giveFiles(const QStringList &files)
@@ -98,7 +113,13 @@ void ImageOpener::ended(DecodeOutcome outcome, DecodedImage &image)
     OpenFailure failure;
     failure.outcome = outcome;
     failure.picture = open.shape;
-    if (outcome == DecodeOutcome::Loaded) {
+    if (outcome == DecodeOutcome::Loaded && open.origin == Origin::Reference) {
+        if (display.showReference(open.file, image)) {
+            afterOpen();
+            return;
+        }
+        failure.graphicsMemory = true;
+    } else if (outcome == DecodeOutcome::Loaded) {
         const bool bReload = open.origin == Origin::Reload || open.origin == Origin::Watched;
         if (display.showPicture(open.file, image, bReload && open.file == strShown)) {
             shown(open);
@@ -144,6 +165,8 @@ void ImageOpener::failed(const Open &open, OpenFailure failure)
 // another open has begun meanwhile (the box of a failure runs the loop).
 void ImageOpener::afterOpen()
 {
+    if (!bOpening && !strReferenceNext.isEmpty())
+        openReference(std::exchange(strReferenceNext, QString()));
     if (bOpening || !bChangeWaits)
         return;
     bChangeWaits = false;
@@ -207,7 +230,7 @@ void ImageOpener::pictureReplaced()
 
 QString ImageOpener::currentFile() const
 {
-    return bOpening ? current.file : folder.current();
+    return bOpening && current.origin != Origin::Reference ? current.file : folder.current();
 }
 
 void ImageOpener::step(FolderListing::Step step)

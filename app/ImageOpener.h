@@ -22,13 +22,16 @@ struct OpenTarget {
     // Whether the display could hold a picture of this shape.
     std::function<bool(const ImageShape &)> canShow;
     // Storage for the picture on its way, made while it decodes, width and
-    // height; and let go again when that picture will not come.
-    std::function<void(int, int)> prepareStorage;
+    // height, and whether it is to be the reference; and let go again when
+    // that picture will not come.
+    std::function<void(int, int, bool)> prepareStorage;
     std::function<void()> dropPreparedStorage;
     // Puts the decoded picture of the file up, keeping zoom and pan if the
     // last argument says so and the size stays. false: the display could not
     // take it, and the picture shown before stays as it was.
     std::function<bool(const QString &, DecodedImage &, bool)> showPicture;
+    // The same for the reference the picture is compared with.
+    std::function<bool(const QString &, DecodedImage &)> showReference;
     // Where the shown or tried file stands among those steps go through:
     // k of n, and whether they are the files given rather than a folder.
     std::function<void(int, int, bool)> showPlace;
@@ -63,6 +66,12 @@ public:
     // The user's own open; `started` carries on a decode of `fileName`
     // begun before the window was.
     void open(const QString &fileName, std::unique_ptr<RunningDecode> started = {});
+    // The user's open of the picture the shown one is compared with: it
+    // goes the way of every open, and leaves the shown file, the place and
+    // the watch as they are.
+    void openReference(const QString &fileName);
+    // The same once the open under way has ended, as the command line asks.
+    void openReferenceNext(const QString &fileName);
     // The files the command line gave, in its order: steps go through
     // them instead of the folder, until a file from elsewhere is opened.
     void giveFiles(const QStringList &files);
@@ -82,14 +91,14 @@ public:
     bool opening() const;
     // The file whose picture is shown; empty for none, or one that is no file.
     const QString &shownFile() const { return strShown; }
-    // The file steps go on from: the open under way, else the last shown
-    // or stepped to.
+    // The file steps go on from: the open under way (unless it is of a
+    // reference), else the last shown or stepped to.
     QString currentFile() const;
     // A change of the shown file waits for the open under way to end.
     bool changeWaits() const { return bChangeWaits; }
 
 private:
-    enum class Origin { User, Step, Reload, Watched };
+    enum class Origin { User, Step, Reload, Watched, Reference };
     struct Open {
         QString file;
         Origin origin = Origin::User;
@@ -121,4 +130,5 @@ private:
     QString strShown;
     // A change of the shown file came during an open of the user's.
     bool bChangeWaits = false;
+    QString strReferenceNext;
 };

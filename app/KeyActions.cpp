@@ -1,5 +1,7 @@
 #include "KeyActions.h"
 
+#include "DisplayControlKeys.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QMainWindow>
@@ -25,4 +27,14 @@ void addKeyActions(QMainWindow *window, QMenu *fileMenu, QAction *fileBefore, QM
         QObject::connect(action, &QAction::triggered, window, [run, command] { run(command); });
     }
     fileMenu->insertSeparator(fileBefore);
+}
+
+QAction *addMenuCommand(QWidget *window, QObject *owner, QMenu *menu, const DisplayControlKey &command)
+{
+    auto *action = new QAction(QString::fromLatin1(command.text), owner);
+    action->setObjectName(QString::fromLatin1(command.objectName));
+    action->setShortcut(QKeySequence(QString::fromLatin1(command.keys), QKeySequence::PortableText));
+    menu->addAction(action);
+    window->addAction(action);
+    return action;
 }

@@ -15,3 +15,11 @@ class QAction;
 // with its command.
 void addKeyActions(QMainWindow *window, QMenu *fileMenu, QAction *fileBefore, QMenu *viewMenu,
                    const std::function<void(ViewerCommand)> &run);
+
+struct DisplayControlKey;
+class QObject;
+class QWidget;
+
+// A menu command with keys of its own, owned by `owner`; `window` takes it
+// too, so that its keys work whether or not the menu is open.
+QAction *addMenuCommand(QWidget *window, QObject *owner, QMenu *menu, const DisplayControlKey &command);

@@ -30,6 +30,8 @@ public:
     // The kind of samples the file holds (a GL type enumerant), for its codes.
     void setSourceType(unsigned type) { reading.sourceType = type; }
     const PixelReading &currentReading() const { return reading; }
+    // The texel the pointer was over last, if it was over the picture.
+    std::optional<TexelPosition> texelUnderPointer() const;
 
 public slots:
     void copyPixelValues();
@@ -37,7 +39,6 @@ public slots:
     void showPaneLevels();
 
 private:
-    std::optional<TexelPosition> texelUnderPointer() const;
     void aimProbes();
     void takeReadings();
 

@@ -37,7 +37,10 @@ void ViewNavigation::mousePressEvent(QMouseEvent *event)
     const QPoint pos = pPointer->position(pWindow, event);
     nLastX = pos.x();
     nLastY = pos.y();
-    bDragging = true;
+    bWiping = (event->modifiers() & Qt::ControlModifier) && pViewer->compareMode() == CompareMode::Wipe;
+    bDragging = !bWiping;
+    if (bWiping && pInspector->pointerAt(pos) && wipeAtPointer())
+        fnRender();
 }
 
 void ViewNavigation::mouseReleaseEvent(QMouseEvent *event)
@@ -48,6 +51,7 @@ void ViewNavigation::mouseReleaseEvent(QMouseEvent *event)
     nLastX = pos.x();
     nLastY = pos.y();
     bDragging = false;
+    bWiping = false;
 }
 
 void ViewNavigation::mouseMoveEvent(QMouseEvent *event)
@@ -59,8 +63,15 @@ void ViewNavigation::mouseMoveEvent(QMouseEvent *event)
     // The toolkit can lose a release: one the X server still reports to a
     // menu's window after the menu has closed never arrives. A move with the
     // button up ends that drag instead of dragging the picture along.
-    if (!(event->buttons() & Qt::LeftButton))
+    if (!(event->buttons() & Qt::LeftButton)) {
         bDragging = false;
+        bWiping = false;
+    }
+    if (bWiping) {
+        if (bNewTexel && wipeAtPointer())
+            fnRender();
+        return;
+    }
     if (!bDragging) {
         if (bNewTexel)
             fnRender();
@@ -95,6 +106,15 @@ void ViewNavigation::zoomAtPointer(QWheelEvent *event)
     pViewer->zoomAt(static_cast<float>(std::pow(kPointerZoomStep, wheelTurn(event) / 120.0)),
                     pane->deviceSize().width(), pane->viewMode(), inPane.x() * ratio, inPane.y() * ratio);
     fnRender();
+}
+
+bool ViewNavigation::wipeAtPointer()
+{
+    const std::optional<TexelPosition> texel = pInspector->texelUnderPointer();
+    if (!texel)
+        return false;
+    pViewer->setWipeColumn(texel->x);
+    return true;
 }
 
 void ViewNavigation::panByTenth(int nColumns, int nRows)

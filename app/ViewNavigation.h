@@ -13,8 +13,9 @@ class zpvGLWidget;
 class zpvViewer;
 
 // How the user moves over the picture: a left drag pans it, the wheel
-// zooms, Ctrl+wheel zooms about the pointer, and the keys of the view's
-// commands. The main window hands it its mouse and wheel events; every
+// zooms, Ctrl+wheel zooms about the pointer, a Ctrl+left drag moves the
+// line of a wipe to the texel column under the pointer, and the keys of
+// the view's commands. The main window hands it its mouse and wheel events; every
 // change ends by drawing both panes through `render`.
 class ViewNavigation {
 public:
@@ -31,6 +32,8 @@ public:
 private:
     void zoomAtPointer(QWheelEvent *event);
     void panByTenth(int nColumns, int nRows);
+    // Moves the wipe's line under the pointer; false off the picture.
+    bool wipeAtPointer();
 
     QWidget *pWindow;
     zpvGLWidget *pLeft;
@@ -45,4 +48,5 @@ private:
     int nLastX = 0;
     int nLastY = 0;
     bool bDragging = false;
+    bool bWiping = false;
 };

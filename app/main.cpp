@@ -46,6 +46,11 @@ int main(int argc, char *argv[])
         window.openGivenImages(options.files, std::move(started));
     else if (!options.files.isEmpty())
         QTimer::singleShot(0, &window, [&window, files = options.files] { window.openGivenImages(files, {}); });
+    // After the picture, which its open has begun by then.
+    if (!options.reference.isEmpty())
+        QTimer::singleShot(0, &window, [&window, &options] {
+            window.openReferenceNext(options.reference, options.compare);
+        });
     if (options.hasPattern)
         QTimer::singleShot(0, &window, [&window, pattern = options.pattern] { window.showPattern(pattern); });
     return QApplication::exec();

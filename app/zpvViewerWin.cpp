@@ -3,6 +3,7 @@
 #include "AboutBox.h"
 #include "AfterFirstFrame.h"
 #include "ClosedWindowPointer.h"
+#include "CompareMenu.h"
 #include "DecoderLocation.h"
 #include "DevicePointer.h"
 #include "DisplayControlsMenu.h"
@@ -106,6 +107,17 @@ zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent) : QMainW
     statusBar()->addPermanentWidget(pControlsSummary);
     new DisplayControlsMenu(this, ui.menuView, ui.actionScaleImage,
                             [this](const DisplayControls &controls) { applyDisplayControls(controls); });
+    pCompareSummary = new QLabel(this);
+    pCompareSummary->setObjectName("CompareSummary");
+    statusBar()->addPermanentWidget(pCompareSummary);
+    CompareMenu::Commands compareCommands;
+    compareCommands.openReference = [this] { openReferenceDialogue(); };
+    compareCommands.useShownPicture = [this] { useShownPictureAsReference(); };
+    compareCommands.clearReference = [this] { clearReference(); };
+    compareCommands.choose = [this](CompareMode mode) { setCompareMode(mode); };
+    const QList<QAction *> fileEntries = ui.menuFile->actions();
+    pCompare = new CompareMenu(this, ui.menuFile, fileEntries.value(fileEntries.indexOf(ui.actionOpen_Image) + 1),
+                               ui.menuView, std::move(compareCommands));
     pFullScreen = std::make_unique<FullScreenMode>(this, ui.centralLayout);
     pStatus = std::make_unique<StatusFacts>(ui.statusbar);
     addFileMenuEntries(decoderPath);
@@ -197,8 +209,12 @@ void zpvViewerWin::addFileMenuEntries(const QString &decoderPath)
     target.canShow = [this](const ImageShape &shape) {
         return pViewer->canHold(shape.width, shape.height, shape.format, shape.type);
     };
-    target.prepareStorage = [this](int nWidth, int nHeight) {
-        if (ui.Image8BWidget->makeCurrent())
+    target.prepareStorage = [this](int nWidth, int nHeight, bool bReference) {
+        if (!ui.Image8BWidget->makeCurrent())
+            return;
+        if (bReference)
+            pViewer->prepareReferenceStorage(nWidth, nHeight);
+        else
             pViewer->prepareStorage(nWidth, nHeight);
     };
     // Storage made for a picture that will not come goes at once, not with
@@ -209,6 +225,9 @@ void zpvViewerWin::addFileMenuEntries(const QString &decoderPath)
     };
     target.showPicture = [this](const QString &fileName, DecodedImage &image, bool bKeepView) {
         return showPicture(fileName, image, bKeepView);
+    };
+    target.showReference = [this](const QString &fileName, DecodedImage &image) {
+        return showReference(fileName, image);
     };
     target.showPlace = [this](int nIndex, int nCount, bool bGiven) { pStatus->showPlace(nIndex, nCount, bGiven); };
     target.tellFailure = [this](const QString &fileName, const OpenFailure &failure, bool bQuietly) {
@@ -263,8 +282,98 @@ bool zpvViewerWin::showPicture(const QString &fileName, DecodedImage &image, boo
     pStatus->clearNews();
     pStatus->showFile(fileName, pViewer->textureWidth(), pViewer->textureHeight(),
                       QString::fromStdString(strImageInfo).replace(QLatin1Char('\n'), QLatin1String(", ")));
+    showCompareSummary();
     renderBothPanes();
     return true;
+}
+
+void zpvViewerWin::openReference(const QString &fileName)
+{
+    pOpener->openReference(fileName);
+}
+
+void zpvViewerWin::openReferenceNext(const QString &fileName, CompareMode mode)
+{
+    referenceMode = mode;
+    pOpener->openReferenceNext(fileName);
+}
+
+void zpvViewerWin::openReferenceDialogue()
+{
+    QStringList filters;
+    for (const char *filter : kOpenDialogFilters)
+        filters << tr(filter);
+    openReference(QFileDialog::getOpenFileName(this, tr("Open Reference"), QStringLiteral("/"),
+                                               filters.join(";;"), nullptr));
+}
+
+bool zpvViewerWin::showReference(const QString &fileName, DecodedImage &image)
+{
+    const PixelUpload &upload = image.upload();
+    if (!ui.Image8BWidget->makeCurrent()
+        || !pViewer->setReferenceImage(upload.width, upload.height, upload.pixels, upload.format, upload.type))
+        return false;
+    image = DecodedImage();
+    strReferenceName = QFileInfo(fileName).fileName();
+    if (referenceMode)
+        pViewer->setCompareMode(*referenceMode);
+    referenceMode.reset();
+    showCompareSummary();
+    renderBothPanes();
+    return true;
+}
+
+void zpvViewerWin::useShownPictureAsReference()
+{
+    if (!ui.Image8BWidget->makeCurrent() || !pViewer->useImageAsReference()) {
+        pStatus->say(QStringLiteral("There is no picture to take as the reference."));
+        return;
+    }
+    const QString shown = pOpener->shownFile();
+    strReferenceName = shown.isEmpty() ? QStringLiteral("the picture as it was") : QFileInfo(shown).fileName();
+    showCompareSummary();
+    renderBothPanes();
+}
+
+void zpvViewerWin::clearReference()
+{
+    if (ui.Image8BWidget->makeCurrent())
+        pViewer->clearReference();
+    strReferenceName.clear();
+    showCompareSummary();
+    renderBothPanes();
+}
+
+void zpvViewerWin::setCompareMode(CompareMode mode)
+{
+    if (!pViewer->hasReference()) {
+        pStatus->say(QStringLiteral("There is no reference to compare with: File > Open Reference... first."));
+        return;
+    }
+    pViewer->setCompareMode(mode);
+    showCompareSummary();
+    renderBothPanes();
+}
+
+void zpvViewerWin::showCompareSummary()
+{
+    const bool bReference = pViewer->hasReference();
+    pCompare->show(pViewer->compareMode(), bReference);
+    if (!bReference) {
+        pCompareSummary->clear();
+        return;
+    }
+    static const char *const kModeNames[] = {"picture", "reference", "wipe", "difference", "absolute difference",
+                                             "relative difference"};
+    QString text = QStringLiteral("against %1: %2")
+                       .arg(strReferenceName, QLatin1String(kModeNames[static_cast<int>(pViewer->compareMode())]));
+    if (pViewer->hasImage()
+        && (pViewer->referenceWidth() != pViewer->textureWidth()
+            || pViewer->referenceHeight() != pViewer->textureHeight()))
+        text += QStringLiteral(" (sizes differ: the reference is %1 x %2)")
+                    .arg(pViewer->referenceWidth())
+                    .arg(pViewer->referenceHeight());
+    pCompareSummary->setText(text);
 }
 
 void zpvViewerWin::tellFailure(const QString &fileName, const OpenFailure &failure, bool bQuietly)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandLineOptions.h"
+#include "CompareMode.h"
 #include "ImageOpener.h"
 #include "TestPattern.h"
 #include "ViewerKeys.h"
@@ -9,8 +10,10 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 #include <string>
 
+class CompareMenu;
 class DevicePointer;
 class ImageOpener;
 class PixelInspector;
@@ -47,6 +50,14 @@ public:
     // The files the command line gave: the first is opened, and the file
     // steps go through them in their order.
     void openGivenImages(const QStringList &files, std::unique_ptr<RunningDecode> running);
+    // Opens the picture the shown one is compared with, the way "Open
+    // Reference..." does; or, as the command line asks, once the open under
+    // way has ended, to be shown in `mode` when it has come.
+    void openReference(const QString &fileName);
+    void openReferenceNext(const QString &fileName, CompareMode mode);
+    // What both panes draw of the picture and its reference; nothing but the
+    // picture while there is no reference, which the status bar says.
+    void setCompareMode(CompareMode mode);
     // Shows a test pattern in both panes, fitted and centred, as a file.
     void showPattern(const TestPattern &pattern);
     // The text "Image Information..." shows for the last file opened.
@@ -89,6 +100,13 @@ private:
     void addFileMenuEntries(const QString &decoderPath);
     bool showPicture(const QString &fileName, DecodedImage &image, bool bKeepView);
     void tellFailure(const QString &fileName, const OpenFailure &failure, bool bQuietly);
+    bool showReference(const QString &fileName, DecodedImage &image);
+    void openReferenceDialogue();
+    void useShownPictureAsReference();
+    void clearReference();
+    // Names the reference and the mode in the status bar, so that nobody
+    // judges a difference by mistake.
+    void showCompareSummary();
     void setOpening(bool bOpening);
 
     Ui::MainWindow ui;
@@ -98,6 +116,11 @@ private:
     // Names the display controls that are on, so that nobody judges a
     // transformed picture by mistake.
     QLabel *pControlsSummary = nullptr;
+    QLabel *pCompareSummary = nullptr;
+    CompareMenu *pCompare = nullptr;
+    QString strReferenceName;
+    // The mode the reference the command line gave is to be shown in.
+    std::optional<CompareMode> referenceMode;
     std::unique_ptr<FullScreenMode> pFullScreen;
     std::unique_ptr<StatusFacts> pStatus;
     std::unique_ptr<ViewNavigation> pNavigation;

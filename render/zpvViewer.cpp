@@ -3,9 +3,11 @@
 #include "PicturePlacement.h"
 #include "TexelOverlay.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,92 +58,54 @@ void zpvViewer::initGL(int width, int height)
     glDisable(GL_DITHER);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glEnable(GL_TEXTURE_2D);
-    sizeQuad(static_cast<float>(width), static_cast<float>(height));
+    view.setQuad(static_cast<float>(width), static_cast<float>(height));
 }
 
 void zpvViewer::resizeGL(int width, int height)
 {
     if (bGLUsable)
         glViewport(0, 0, width, height);
-    nViewportWidth = width;
-    nViewportHeight = height;
-    fZoom = fitZoom();
+    view.setViewport(width, height);
 }
 
 float zpvViewer::fitZoom() const
 {
-    const float w = static_cast<float>(nViewportWidth / (2.0 * fQuadRight));
-    const float h = static_cast<float>(nViewportHeight / (2.0 * fQuadTop));
-    return h < w ? h : w;
+    return view.fitZoom();
 }
 
 void zpvViewer::zoomBy(float fDelta)
 {
-    fZoom += fDelta;
-    const float fit = fitZoom();
-    if (fit > fZoom)
-        fZoom = fit;
+    view.zoomBy(fDelta);
 }
 
 void zpvViewer::panBy(int dx, int dy)
 {
-    // A pane squeezed to nothing fits at zoom 0; dividing by it would leave
-    // the pan at infinity for good.
-    if (!(fZoom > 0.0f))
-        return;
-    fPanX += static_cast<float>(dx) / fZoom;
-    fPanY -= static_cast<float>(dy) / fZoom;
-}
-
-float zpvViewer::boundedZoom(float fWanted) const
-{
-    // Zoom 1 may lie below fit for a small picture; stepping out from there
-    // stays there rather than jumping in.
-    const float fit = fitZoom();
-    const float lowest = fZoom < fit ? fZoom : fit;
-    if (!(fWanted > lowest))
-        return lowest;
-    return fWanted < kMaxZoom ? fWanted : kMaxZoom;
+    view.panBy(dx, dy);
 }
 
 void zpvViewer::setZoom(float fNewZoom)
 {
-    fZoom = fNewZoom < kMaxZoom ? fNewZoom : kMaxZoom;
+    view.setZoom(fNewZoom);
 }
 
 void zpvViewer::restoreView(float fSavedZoom, float fSavedPanX, float fSavedPanY)
 {
-    setZoom(fSavedZoom);
-    fPanX = fSavedPanX;
-    fPanY = fSavedPanY;
+    view.restoreView(fSavedZoom, fSavedPanX, fSavedPanY);
 }
 
 void zpvViewer::fitPicture()
 {
-    fZoom = fitZoom();
-    fPanX = 0.0f;
-    fPanY = 0.0f;
+    view.fitPicture();
 }
 
 void zpvViewer::scaleZoom(float fFactor)
 {
-    fZoom = boundedZoom(fZoom * fFactor);
+    view.scaleZoom(fFactor);
 }
 
 void zpvViewer::zoomAt(float fFactor, int paneWidth, int viewMode, double x, double y)
 {
-    const float fOld = fZoom;
-    fZoom = boundedZoom(fZoom * fFactor);
-    if (!(fOld > 0.0f) || !(fZoom > 0.0f))
-        return;
-    // The point at (dx, dy) from the anchor shows picture point
-    // dx / zoom - panX (y upward): it stays put when the pan takes up the
-    // difference between the old and the new zoom.
-    const PaneAnchor anchor = paneAnchor({paneWidth, nViewportWidth, nViewportHeight}, viewMode);
-    const double dx = x - anchor.x;
-    const double dy = y - anchor.y;
-    fPanX = static_cast<float>(fPanX + dx / fZoom - dx / fOld);
-    fPanY = static_cast<float>(fPanY - dy / fZoom + dy / fOld);
+    view.zoomAt(fFactor, paneWidth, viewMode, x, y);
 }
 
 void zpvViewer::setScale(float fNewScale, float fNewThreshold)
@@ -175,7 +139,7 @@ void zpvViewer::draw(int viewMode)
     glActiveTexture(GL_TEXTURE0);
     // Name 0 rather than the "no texture" marker: binding a never-generated
     // name would quietly create a stray object in the shared namespace.
-    glBindTexture(GL_TEXTURE_2D, hasImage() ? nTexture : 0);
+    glBindTexture(GL_TEXTURE_2D, hasImage() ? picture.name() : 0);
     // At zoom 1 every pixel centre lies on a texel centre, where linear
     // filtering ought to return the texel alone; but rasterisers interpolate
     // texture coordinates with small errors (llvmpipe along the quad's
@@ -185,7 +149,7 @@ void zpvViewer::draw(int viewMode)
     // Away from zoom 1 the program blends the four nearest texels itself,
     // from nearest samples: the texture unit's own blend would carry a NaN
     // texel into every pixel whose footprint touches it, at weight 0 too.
-    const bool blended = fZoom != 1.0f;
+    const bool blended = view.zoom() != 1.0f;
     if (hasImage()) {
         const GLint filter = blended && !bProgramReady ? GL_LINEAR : GL_NEAREST;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -193,9 +157,10 @@ void zpvViewer::draw(int viewMode)
     }
     if (hasImage() && bProgramReady) {
         glUseProgram(nProgram);
+        setCompareUniforms();
         setSharedUniform(nBlendedLoc, blended ? 1.0f : 0.0f);
-        setSharedUniform(nTextureWidthLoc, static_cast<float>(nTextureWidth));
-        setSharedUniform(nTextureHeightLoc, static_cast<float>(nTextureHeight));
+        setSharedUniform(nTextureWidthLoc, static_cast<float>(picture.width()));
+        setSharedUniform(nTextureHeightLoc, static_cast<float>(picture.height()));
         setSharedUniform(nScaleLoc, fScale);
         setSharedUniform(nThresholdLoc, fThreshold);
         setSharedUniform(nExposureGainLoc, controls.exposureGain());
@@ -224,49 +189,47 @@ void zpvViewer::draw(int viewMode)
 
 PlacedTexture zpvViewer::placedIn(int paneWidth, int viewMode) const
 {
-    PlacedTexture placed;
-    placed.place = placePicture({paneWidth, nViewportWidth, nViewportHeight}, viewMode,
-                                {fZoom, fPanX, fPanY, fQuadLeft, fQuadTop, fQuadRight, fQuadBottom});
-    placed.width = textureWidth();
-    placed.height = textureHeight();
-    return placed;
+    return view.placedIn(paneWidth, viewMode, textureWidth(), textureHeight());
 }
 
 bool zpvViewer::readTexel(TexelPosition texel, std::array<float, 4> &rgba) const
 {
-    if (!bGLUsable || !bTextureParts || !hasImage() || texel.x < 0 || texel.y < 0
-        || texel.x >= nTextureWidth || texel.y >= nTextureHeight)
-        return false;
-    // The texture's rows run top first, as the file's do.
-    glGetTextureSubImage(nTexture, 0, texel.x, texel.y, 0, 1, 1, 1, GL_RGBA, GL_FLOAT, sizeof(float) * 4,
-                         rgba.data());
-    return true;
+    return bGLUsable && picture.readTexel(texel, bTextureParts, rgba);
+}
+
+bool zpvViewer::readReferenceTexel(TexelPosition texel, std::array<float, 4> &rgba) const
+{
+    return bGLUsable && reference.readTexel(texel, bTextureParts, rgba);
+}
+
+// The reference is sampled on unit 1, where nothing else is bound.
+void zpvViewer::setCompareUniforms()
+{
+    const CompareMode mode = compareMode();
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, mode != CompareMode::Picture ? reference.name() : 0);
+    if (mode != CompareMode::Picture) {
+        // Each sample is its own texel's, blended by the program if at all.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    if (nReferenceMapLoc >= 0)
+        glUniform1i(nReferenceMapLoc, 1);
+    setSharedUniform(nCompareModeLoc, static_cast<float>(mode));
+    setSharedUniform(nWipeColumnLoc, static_cast<float>(nWipeColumn));
+    setSharedUniform(nReferenceWidthLoc, static_cast<float>(reference.width()));
+    setSharedUniform(nReferenceHeightLoc, static_cast<float>(reference.height()));
 }
 
 void zpvViewer::drawTexelValues(int viewMode)
 {
-    if (!bGLUsable || !bTexelValues || !hasImage() || fZoom < kTexelValuesZoom)
+    if (!bGLUsable || !bTexelValues || !hasImage() || view.zoom() < kTexelValuesZoom)
         return;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     drawTexelOverlay(placedIn(viewport[2], viewMode), viewport[2], viewport[3]);
 }
-
-namespace {
-// Errors left by earlier calls, which are not the next call's.
-void clearGLErrors()
-{
-    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-}
-
-bool glFailed()
-{
-    const bool failed = glGetError() != GL_NO_ERROR;
-    clearGLErrors();
-    return failed;
-}
-} // namespace
 
 bool zpvViewer::setImage(int width, int height, const void *pixels, GLenum format, GLenum type)
 {
@@ -274,103 +237,65 @@ bool zpvViewer::setImage(int width, int height, const void *pixels, GLenum forma
     if (!pixels || !canHold(width, height, format, type))
         return false;
     prepareProgram();
-    clearGLErrors();
-    glActiveTexture(GL_TEXTURE0);
-    // Rows arrive tightly packed whatever their length; the default alignment
-    // of 4 would shear e.g. a 3-pixel-wide RGB byte image.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (hasImage() && width == nTextureWidth && height == nTextureHeight) {
-        // Same size: the storage the driver already allocated and touched
-        // takes the new pixels, which costs a fraction of fresh storage. A
-        // failed call leaves the texture as it was.
-        glBindTexture(GL_TEXTURE_2D, nTexture);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, type, pixels);
-        if (glFailed())
-            return false;
-    } else {
-        // The new texture is filled before the old one goes, so that a
-        // failure leaves the old picture.
-        GLuint made = kNoTexture;
-        if (nPreparedTexture != kNoTexture && width == nPreparedWidth && height == nPreparedHeight) {
-            made = std::exchange(nPreparedTexture, kNoTexture);
-            glBindTexture(GL_TEXTURE_2D, made);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, type, pixels);
-        } else {
-            dropPreparedStorage();
-            made = newTexture(width, height, pixels, format, type);
-        }
-        if (glFailed()) {
-            glDeleteTextures(1, &made);
-            dropPreparedStorage();
-            glBindTexture(GL_TEXTURE_2D, hasImage() ? nTexture : 0);
-            return false;
-        }
-        if (hasImage())
-            glDeleteTextures(1, &nTexture);
-        nTexture = made;
-        nTextureWidth = width;
-        nTextureHeight = height;
-    }
-    // Made for a picture that did not come.
-    dropPreparedStorage();
-    ++nImagesTaken;
-
-    sizeQuad(static_cast<float>(width), static_cast<float>(height));
-    fZoom = fitZoom();
-    fPanX = 0.0f;
-    fPanY = 0.0f;
+    if (!picture.upload(width, height, pixels, format, type))
+        return false;
+    view.setPicture(static_cast<float>(width), static_cast<float>(height));
+    // A new picture's wipe starts in its middle.
+    nWipeColumn = width / 2;
     return true;
-}
-
-// Left bound to GL_TEXTURE_2D.
-GLuint zpvViewer::newTexture(int width, int height, const void *pixels, GLenum format, GLenum type)
-{
-    GLuint texture = kNoTexture;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F_ARB, width, height, 0, format, type, pixels);
-    return texture;
 }
 
 bool zpvViewer::prepareStorage(int width, int height)
 {
-    if (nPreparedTexture != kNoTexture && width == nPreparedWidth && height == nPreparedHeight)
-        return true;
-    dropPreparedStorage();
-    if ((hasImage() && width == nTextureWidth && height == nTextureHeight)
-        || !canHold(width, height, GL_RGBA, GL_HALF_FLOAT))
-        return false;
-    glActiveTexture(GL_TEXTURE0);
-    nPreparedTexture = newTexture(width, height, nullptr, GL_RGBA, GL_HALF_FLOAT);
-    // The texture drawn stays the one bound.
-    glBindTexture(GL_TEXTURE_2D, hasImage() ? nTexture : 0);
-    nPreparedWidth = width;
-    nPreparedHeight = height;
-    return true;
+    return bGLUsable && picture.prepare(width, height);
 }
 
 void zpvViewer::dropPreparedStorage()
 {
-    if (nPreparedTexture != kNoTexture)
-        glDeleteTextures(1, &nPreparedTexture);
-    nPreparedTexture = kNoTexture;
-    nPreparedWidth = 0;
-    nPreparedHeight = 0;
+    if (!bGLUsable)
+        return;
+    picture.dropPrepared();
+    reference.dropPrepared();
+}
+
+bool zpvViewer::setReferenceImage(int width, int height, const void *pixels, GLenum format, GLenum type)
+{
+    if (!pixels || !canHold(width, height, format, type))
+        return false;
+    prepareProgram();
+    return reference.upload(width, height, pixels, format, type);
+}
+
+bool zpvViewer::prepareReferenceStorage(int width, int height)
+{
+    return bGLUsable && reference.prepare(width, height);
+}
+
+bool zpvViewer::useImageAsReference()
+{
+    if (!bGLUsable || !hasImage())
+        return false;
+    std::vector<std::uint16_t> halves;
+    try {
+        halves.resize(std::size_t(picture.width()) * std::size_t(picture.height()) * 4);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    glBindTexture(GL_TEXTURE_2D, picture.name());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_HALF_FLOAT, halves.data());
+    return setReferenceImage(picture.width(), picture.height(), halves.data(), GL_RGBA, GL_HALF_FLOAT);
+}
+
+void zpvViewer::clearReference()
+{
+    if (bGLUsable)
+        reference.clear();
 }
 
 bool zpvViewer::canHold(int width, int height, GLenum format, GLenum type)
 {
-    if (!bGLUsable || width <= 0 || height <= 0)
-        return false;
-    glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA16F_ARB, width, height, 0, format, type, nullptr);
-    GLint proxyWidth = 0;
-    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &proxyWidth);
-    return proxyWidth != 0;
+    return bGLUsable && PictureTexture::canHold(width, height, format, type);
 }
 
 void zpvViewer::loadTestImage()
@@ -450,14 +375,11 @@ bool zpvViewer::initShaders()
     nBlendedLoc = glGetUniformLocation(nProgram, "blended");
     nTextureWidthLoc = glGetUniformLocation(nProgram, "textureWidth");
     nTextureHeightLoc = glGetUniformLocation(nProgram, "textureHeight");
+    nReferenceMapLoc = glGetUniformLocation(nProgram, "referenceMap");
+    nCompareModeLoc = glGetUniformLocation(nProgram, "compareMode");
+    nWipeColumnLoc = glGetUniformLocation(nProgram, "wipeColumn");
+    nReferenceWidthLoc = glGetUniformLocation(nProgram, "referenceWidth");
+    nReferenceHeightLoc = glGetUniformLocation(nProgram, "referenceHeight");
     bProgramReady = true;
     return true;
-}
-
-void zpvViewer::sizeQuad(float width, float height)
-{
-    fQuadLeft = -width / 2.0f;
-    fQuadRight = width / 2.0f;
-    fQuadBottom = -height / 2.0f;
-    fQuadTop = height / 2.0f;
 }

@@ -1,17 +1,21 @@
 #pragma once
 
+#include "CompareMode.h"
 #include "DisplayControls.h"
 #include "PictureTexel.h"
+#include "PictureTexture.h"
 #include "ShaderSources.h"
+#include "ViewState.h"
 #include "ViewMode.h"
 
 #include <array>
 
 #include <epoxy/gl.h>
 
-// The one renderer both panes draw through: one texture, one quad, one zoom
-// and pan, one colour scale. It speaks GL only and draws in whatever context
-// the caller made current; the two panes' contexts share its objects.
+// The one renderer both panes draw through: the shown picture and, to
+// compare it with, a reference, one quad, one zoom and pan, one colour
+// scale. It speaks GL only and draws in whatever context the caller made
+// current; the two panes' contexts share its objects.
 class zpvViewer {
 public:
     zpvViewer();
@@ -51,6 +55,24 @@ public:
     bool prepareStorage(int width, int height);
     // Lets storage made ahead go, with no image to take it.
     void dropPreparedStorage();
+    // The reference, laid with its top-left texel on the picture's, in the
+    // picture's place, zoom and pan; the same as setImage and
+    // prepareStorage for it.
+    bool setReferenceImage(int width, int height, const void *pixels, GLenum format, GLenum type);
+    bool prepareReferenceStorage(int width, int height);
+    // The shown picture becomes the reference too.
+    bool useImageAsReference();
+    void clearReference();
+    bool hasReference() const { return reference.held(); }
+    int referenceWidth() const { return reference.width(); }
+    int referenceHeight() const { return reference.height(); }
+    bool readReferenceTexel(TexelPosition texel, std::array<float, 4> &rgba) const;
+    // What both panes draw of the two; wipe: the picture left of texel
+    // column `nColumn`, the reference from it on.
+    void setCompareMode(CompareMode mode) { eCompare = mode; }
+    CompareMode compareMode() const { return hasReference() ? eCompare : CompareMode::Picture; }
+    void setWipeColumn(int nColumn) { nWipeColumn = nColumn; }
+    int wipeColumn() const { return nWipeColumn; }
     // Whether the driver can hold an image of this size and layout as a
     // texture; asks the context current now.
     bool canHold(int width, int height, GLenum format, GLenum type);
@@ -85,49 +107,41 @@ public:
 
     // Read-only view of the state, for diagnostics and tests.
     bool glReady() const { return bGLUsable; }
-    bool hasImage() const { return nTexture != kNoTexture; }
+    bool hasImage() const { return picture.held(); }
     bool shaderReady() const { return bProgramReady; }
-    GLuint texture() const { return nTexture; }
+    GLuint texture() const { return picture.name(); }
     // Storage made ahead for the next image, or kNoTexture.
-    GLuint preparedTexture() const { return nPreparedTexture; }
+    GLuint preparedTexture() const { return picture.preparedName(); }
     // How many images setImage has taken: the texture object itself stays
     // when a new image has the size of the last.
-    unsigned imagesTaken() const { return nImagesTaken; }
-    int viewportWidth() const { return nViewportWidth; }
-    int viewportHeight() const { return nViewportHeight; }
-    float zoom() const { return fZoom; }
-    float panX() const { return fPanX; }
-    float panY() const { return fPanY; }
+    unsigned imagesTaken() const { return picture.taken(); }
+    int viewportWidth() const { return view.viewportWidth(); }
+    int viewportHeight() const { return view.viewportHeight(); }
+    float zoom() const { return view.zoom(); }
+    float panX() const { return view.panX(); }
+    float panY() const { return view.panY(); }
     float scale() const { return fScale; }
     float threshold() const { return fThreshold; }
-    float quadRight() const { return fQuadRight; }
-    float quadTop() const { return fQuadTop; }
-    int textureWidth() const { return hasImage() ? nTextureWidth : 0; }
-    int textureHeight() const { return hasImage() ? nTextureHeight : 0; }
+    float quadRight() const { return view.quadRight(); }
+    float quadTop() const { return view.quadTop(); }
+    int textureWidth() const { return picture.width(); }
+    int textureHeight() const { return picture.height(); }
 
-    static constexpr GLuint kNoTexture = 0xFFFFFFFFu;
-    // Past this a texel covers more than a large screen.
-    static constexpr float kMaxZoom = 4096.0f;
+    static constexpr GLuint kNoTexture = PictureTexture::kNoTexture;
+    static constexpr float kMaxZoom = ViewState::kMaxZoom;
 
 private:
-    void sizeQuad(float width, float height);
-    float boundedZoom(float fWanted) const;
-    static GLuint newTexture(int width, int height, const void *pixels, GLenum format, GLenum type);
     bool compileShader(GLuint shader, const char *source);
     static void setSharedUniform(GLint location, float value);
+    void setCompareUniforms();
 
     bool bGLInitialised = false;
     GLint nMaxTextureSize = 0;
-    int nViewportWidth = 0;
-    int nViewportHeight = 0;
-    GLuint nTexture = kNoTexture;
-    int nTextureWidth = 0;
-    int nTextureHeight = 0;
-    // Storage made ahead for the next image.
-    GLuint nPreparedTexture = kNoTexture;
-    int nPreparedWidth = 0;
-    int nPreparedHeight = 0;
-    unsigned nImagesTaken = 0;
+    PictureTexture picture;
+    PictureTexture reference;
+    ViewState view;
+    CompareMode eCompare = CompareMode::Picture;
+    int nWipeColumn = 0;
     GLuint nProgram = 0;
     GLint nBaseMapLoc = -1;
     GLint nScaleLoc = -1;
@@ -138,16 +152,14 @@ private:
     GLint nBlendedLoc = -1;
     GLint nTextureWidthLoc = -1;
     GLint nTextureHeightLoc = -1;
+    GLint nReferenceMapLoc = -1;
+    GLint nCompareModeLoc = -1;
+    GLint nWipeColumnLoc = -1;
+    GLint nReferenceWidthLoc = -1;
+    GLint nReferenceHeightLoc = -1;
     float fScale = 1.0f;
     float fThreshold = 0.0f;
     DisplayControls controls;
-    float fPanX = 0.0f;
-    float fPanY = 0.0f;
-    float fZoom = 1.0f;
-    float fQuadLeft = -20.0f;
-    float fQuadRight = 20.0f;
-    float fQuadBottom = -40.0f;
-    float fQuadTop = 40.0f;
 
     ShaderSources sources;
     // GL entry points are called only once the context is known to have

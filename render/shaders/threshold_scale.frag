@@ -1,4 +1,14 @@
 uniform sampler2D baseMap;
+// The reference, laid with its top-left texel on the picture's, and what is
+// drawn of the two (CompareMode: 0 the picture, 1 the reference, 2 a wipe
+// at texel column wipeColumn, 3 their difference, 4 its absolute value,
+// 5 the relative one). Where the reference does not reach, nothing is
+// compared: such texels are drawn black.
+uniform sampler2D referenceMap;
+uniform float compareMode;
+uniform float wipeColumn;
+uniform float referenceWidth;
+uniform float referenceHeight;
 uniform float threshold;
 uniform float scale;
 // The display controls, after the threshold and scale, in this order:
@@ -29,27 +39,48 @@ float shownComponent( float v )
     return v > 65504.0 ? 65504.0 : ( v >= -65504.0 ? v : 0.0 );
 }
 
-vec4 shownTexel( vec2 at )
+vec4 shownTexel( sampler2D map, vec2 at )
 {
-    vec4 t = texture2D( baseMap, at );
+    vec4 t = texture2D( map, at );
     return vec4( shownComponent( t.r ), shownComponent( t.g ), shownComponent( t.b ), shownComponent( t.a ) );
 }
 
 // Bilinear, as the texture unit would blend, with texels beyond the edges
 // taken from the edge.
-vec4 sampledColor( void )
+vec4 sampledColor( sampler2D map, vec2 at, vec2 size )
 {
     if ( blended < 0.5 )
-        return shownTexel( Texcoord );
-    vec2 size = vec2( textureWidth, textureHeight );
-    vec2 p = Texcoord * size - 0.5;
+        return shownTexel( map, at );
+    vec2 p = at * size - 0.5;
     vec2 first = floor( p );
     vec2 f = p - first;
     vec2 lo = ( first + 0.5 ) / size;
     vec2 hi = ( first + 1.5 ) / size;
-    vec4 top = mix( shownTexel( lo ), shownTexel( vec2( hi.x, lo.y ) ), f.x );
-    vec4 bottom = mix( shownTexel( vec2( lo.x, hi.y ) ), shownTexel( hi ), f.x );
+    vec4 top = mix( shownTexel( map, lo ), shownTexel( map, vec2( hi.x, lo.y ) ), f.x );
+    vec4 bottom = mix( shownTexel( map, vec2( lo.x, hi.y ) ), shownTexel( map, hi ), f.x );
     return mix( top, bottom, f.y );
+}
+
+vec4 comparedColor( void )
+{
+    vec2 pictureSize = vec2( textureWidth, textureHeight );
+    vec4 a = sampledColor( baseMap, Texcoord, pictureSize );
+    if ( compareMode < 0.5 )
+        return a;
+    vec2 texel = Texcoord * pictureSize;
+    if ( compareMode > 1.5 && compareMode < 2.5 && texel.x < wipeColumn )
+        return a;
+    vec2 referenceSize = vec2( referenceWidth, referenceHeight );
+    if ( texel.x >= referenceSize.x || texel.y >= referenceSize.y )
+        return vec4( 0.0, 0.0, 0.0, 1.0 );
+    vec4 b = sampledColor( referenceMap, texel / referenceSize, referenceSize );
+    if ( compareMode < 2.5 )
+        return b;
+    if ( compareMode < 3.5 )
+        return 0.5 + ( a - b );
+    if ( compareMode < 4.5 )
+        return abs( a - b );
+    return abs( a - b ) / ( abs( b ) + 0.01 );
 }
 
 float srgbEncoded( float v )
@@ -59,7 +90,7 @@ float srgbEncoded( float v )
 
 void main( void )
 {
-    vec4 baseColor = sampledColor();
+    vec4 baseColor = comparedColor();
     vec3 w = step( threshold, baseColor.rgb );
     w *= ( scale - 1.0 );
     w += 1.0;
