@@ -6,6 +6,8 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace {
 
 // The toolkit's options (QGuiApplication and its X11 platform) that take a
@@ -75,11 +77,42 @@ QString helpText(const QString &program)
                                   "                     or relative\n"
                                   "  --pattern <NAME[:ARGS]>\n"
                                   "                     show a test pattern at start-up, instead of a file\n"
+                                  "  --compare-report <A> <B>\n"
+                                  "                     print the error figures of picture A against\n"
+                                  "                     reference B and exit, with no display: 0 when no\n"
+                                  "                     channel's largest error exceeds the threshold, 1\n"
+                                  "                     when one does, 2 when a file cannot be read\n"
+                                  "  --threshold <T>    the largest error --compare-report lets pass\n"
+                                  "                     (default 0)\n"
                                   "The toolkit's own options, such as -display or -platform, are taken too.\n\n"
                                   "Test patterns for --pattern:\n")
                        .arg(program);
     return text + QString::fromStdString(patternArgumentHelp()) + QStringLiteral("\n\nKeys:\n")
          + keyHelpTable(QStringLiteral("  "));
+}
+
+// What is wrong with the report's arguments, or nothing.
+QString compareReportError(const QCommandLineParser &parser, const QCommandLineOption &compare,
+                           const QCommandLineOption &threshold, CommandLineOptions &options)
+{
+    if (!options.compareReport)
+        return parser.isSet(threshold) ? QStringLiteral("--threshold goes with --compare-report.") : QString();
+    if (options.files.size() != 2)
+        return QStringLiteral("--compare-report takes two files, the picture and its reference.");
+    if (options.fullScreen || options.zoom != StartZoom::Fit || options.hasPattern || !options.reference.isEmpty()
+        || parser.isSet(compare))
+        return QStringLiteral("--compare-report shows nothing: it takes none of --fullscreen, --zoom, --pattern, "
+                              "--reference and --compare.");
+    if (!parser.isSet(threshold))
+        return QString();
+    if (parser.values(threshold).size() > 1)
+        return QStringLiteral("Give --threshold once.");
+    bool number = false;
+    const QString value = parser.value(threshold);
+    options.threshold = value.toDouble(&number);
+    if (!number || !std::isfinite(options.threshold) || options.threshold < 0)
+        return QStringLiteral("--threshold takes a number of 0 or more, not '%1'.").arg(value);
+    return QString();
 }
 
 CommandLineOptions exitWith(int code, const QString &output, const QString &error)
@@ -107,7 +140,9 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
     const QCommandLineOption pattern("pattern", "pattern", "NAME[:ARGS]");
     const QCommandLineOption reference("reference", "reference", "FILE");
     const QCommandLineOption compare("compare", "compare", "MODE");
-    parser.addOptions({help, version, fullScreen, zoom, pattern, reference, compare});
+    const QCommandLineOption compareReport("compare-report", "compare report");
+    const QCommandLineOption threshold("threshold", "threshold", "T");
+    parser.addOptions({help, version, fullScreen, zoom, pattern, reference, compare, compareReport, threshold});
     if (!parser.parse(withoutToolkitOptions(arguments)))
         return exitWith(2, QString(), QStringLiteral("%1: %2\n").arg(program, parser.errorText()) + tryHelp);
     if (parser.isSet(help))
@@ -156,5 +191,9 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
                             QStringLiteral("%1: %2\n").arg(program, QString::fromStdString(error)) + tryHelp);
         options.hasPattern = true;
     }
+    options.compareReport = parser.isSet(compareReport);
+    const QString reportError = compareReportError(parser, compare, threshold, options);
+    if (!reportError.isEmpty())
+        return exitWith(2, QString(), QStringLiteral("%1: %2\n").arg(program, reportError) + tryHelp);
     return options;
 }

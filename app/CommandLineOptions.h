@@ -24,6 +24,8 @@ struct CommandLineOptions {
     CompareMode compare = CompareMode::Picture;
     bool hasPattern = false; // shown instead of a file
     TestPattern pattern;
+    bool compareReport = false; // print the figures of files[0] against files[1] instead
+    double threshold = 0;       // the largest error the report lets pass
 };
 
 // `arguments` as main got them, the program first. Options count wherever

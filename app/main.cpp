@@ -1,4 +1,5 @@
 #include "CommandLineOptions.h"
+#include "CompareReport.h"
 #include "DecoderLocation.h"
 #include "IsolatedDecode.h"
 #include "zpvViewerWin.h"
@@ -21,6 +22,11 @@ int main(int argc, char *argv[])
         std::fputs(options.output.toLocal8Bit().constData(), stdout);
         std::fputs(options.error.toLocal8Bit().constData(), stderr);
         return options.exitCode;
+    }
+    if (options.compareReport) {
+        // Only to find the decoder beside the program: no display is opened.
+        QCoreApplication report(argc, argv);
+        return runCompareReport(options.files[0], options.files[1], options.threshold);
     }
     QApplication application(argc, argv);
     // Ties the window to its desktop entry where the window system asks for

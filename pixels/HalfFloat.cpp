@@ -100,3 +100,19 @@ void halvesFromFloats(const float *from, Half *to, std::size_t count)
     for (std::size_t i = 0; i < count; ++i)
         to[i] = halfFromFloat(from[i]);
 }
+
+float floatFromHalf(Half half)
+{
+    const std::uint32_t sign = std::uint32_t(half & 0x8000u) << 16;
+    const std::uint32_t exponent = (half >> 10) & 0x1fu;
+    const std::uint32_t mantissa = half & 0x3ffu;
+    if (exponent == 0x1fu)
+        return floatOf(sign | kFloatInfinity | (mantissa << 13));
+    if (exponent == 0) {
+        // A subnormal half is its mantissa times 2^-24, exactly a float.
+        const float magnitude = static_cast<float>(mantissa) * floatOf(0x33800000u);
+        return floatOf(sign | bitsOf(magnitude));
+    }
+    // Rebias the exponent from 15 to 127.
+    return floatOf(sign | ((exponent + 112u) << 23) | (mantissa << 13));
+}

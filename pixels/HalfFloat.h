@@ -19,3 +19,7 @@ Half halfFromFloat(float value);
 // The same for `count` values, with the CPU's conversion instructions where
 // it has them.
 void halvesFromFloats(const float *from, Half *to, std::size_t count);
+
+// The half's value exactly, as the driver hands it to a shader: subnormals
+// kept, infinities infinite, NaN a NaN.
+float floatFromHalf(Half half);
