@@ -33,6 +33,7 @@ tool_packages=(
   libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   x11-apps xdotool imagemagick locales
+  python3-xlib gdb
   weston wayland-utils
   dpkg-dev file lintian desktop-file-utils appstream
 )

@@ -1,0 +1,141 @@
+"""The viewer under a random-input run: its process, its log, what it holds,
+and what is left when it dies."""
+import glob
+import os
+import re
+import resource
+import signal
+import subprocess
+import time
+
+# What a sanitizer prints when it finds something.
+SANITIZER_REPORT = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|AddressSanitizer:DEADLYSIGNAL")
+
+
+def _allow_core_dump():
+    resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+
+
+def _children(pid):
+    """Every process below `pid`, by /proc."""
+    parents = {}
+    for stat in glob.glob("/proc/[0-9]*/stat"):
+        try:
+            with open(stat) as handle:
+                text = handle.read()
+        except OSError:
+            continue
+        name = text[text.index("(") + 1:text.rindex(")")]
+        fields = text[text.rindex(")") + 2:].split()
+        parents.setdefault(int(fields[1]), []).append((int(stat.split("/")[2]), name))
+    found, queue = [], [pid]
+    while queue:
+        for child, name in parents.get(queue.pop(), []):
+            found.append((child, name))
+            queue.append(child)
+    return found
+
+
+class Viewer:
+    def __init__(self, program, run_dir, environment, arguments=()):
+        self.program = program
+        self.run_dir = run_dir
+        self.generation = getattr(Viewer, "_started", 0) + 1
+        Viewer._started = self.generation
+        self.log_path = os.path.join(run_dir, "viewer-%d.log" % self.generation)
+        self.log = open(self.log_path, "wb")
+        self.read_at = 0
+        self.frames = 0
+        self.report = None
+        # The same process all along: the wrapper and unshare exec it.
+        wrapper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "read-only-root.sh")
+        self.process = subprocess.Popen([wrapper, run_dir, program, *arguments], cwd=run_dir, env=environment, stdin=subprocess.DEVNULL,
+                                        stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=_allow_core_dump)
+        self.pid = self.process.pid
+
+    def poll_log(self):
+        """Reads what the viewer wrote since the last call: counts its frames
+        and keeps the first sanitizer report."""
+        with open(self.log_path, "rb") as handle:
+            handle.seek(self.read_at)
+            text = handle.read()
+        # Only whole lines; the rest comes with the next call.
+        end = text.rfind(b"\n") + 1
+        self.read_at += end
+        lines = text[:end].decode(errors="replace")
+        self.frames += sum(1 for line in lines.splitlines() if line.startswith("frame "))
+        if self.report is None:
+            found = SANITIZER_REPORT.search(lines)
+            if found:
+                self.report = lines[found.start():].splitlines()[0]
+        return self.report
+
+    def both_panes_drew(self):
+        with open(self.log_path, "rb") as handle:
+            text = handle.read()
+        return b"Image10BWidget" in text and b"Image8BWidget" in text
+
+    def await_frame(self, frames_before, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.poll_log()
+            if self.frames > frames_before:
+                return True
+            if self.process.poll() is not None:
+                return False
+            time.sleep(0.02)
+        return False
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def exit_description(self):
+        code = self.process.returncode
+        if code is None:
+            return "running"
+        if code < 0:
+            return "killed by %s" % signal.Signals(-code).name
+        return "exit code %d" % code
+
+    def figures(self):
+        """Resident MiB, open descriptors and decoder processes."""
+        try:
+            with open("/proc/%d/status" % self.pid) as handle:
+                rss = next(int(line.split()[1]) for line in handle if line.startswith("VmRSS:")) / 1024
+            descriptors = len(os.listdir("/proc/%d/fd" % self.pid))
+        except (OSError, StopIteration):
+            return None
+        decoders = sum(1 for _, name in _children(self.pid) if name.startswith("corvane-decod"))
+        return rss, descriptors, decoders
+
+    def wait(self, seconds):
+        try:
+            self.process.wait(seconds)
+            return True
+        except subprocess.TimeoutExpired:
+            return False
+
+    def kill(self):
+        if self.alive():
+            self.process.kill()
+            self.process.wait()
+
+    def close_log(self):
+        self.poll_log()
+        self.log.close()
+
+    def backtrace(self):
+        """The dead viewer's threads' stacks from its core dump, where it left
+        one; the sanitizer's own stack is in the log instead."""
+        cores = [path for path in glob.glob(os.path.join(self.run_dir, "core*"))
+                 if os.path.getmtime(path) >= os.path.getmtime(self.log_path) - 1]
+        if not cores:
+            return None
+        core = max(cores, key=os.path.getmtime)
+        out_path = os.path.join(self.run_dir, "backtrace-%d.txt" % self.generation)
+        # The thread that died, then where every thread was.
+        with open(out_path, "w") as out:
+            subprocess.run(["gdb", "-batch", "-nx", "-ex", "bt 40", "-ex", "echo \\n--- every thread:\\n",
+                            "-ex", "thread apply all bt 8", self.program, core],
+                           stdout=out, stderr=subprocess.DEVNULL, timeout=180)
+        return core, out_path
