@@ -48,10 +48,6 @@ CompareMenu::CompareMenu(QWidget *window, QMenu *fileMenu, QAction *fileBefore, 
 void CompareMenu::show(CompareMode mode, bool bHaveReference)
 {
     eMode = bHaveReference ? mode : CompareMode::Picture;
-    const QList<QAction *> modes = pModes->actions();
-    modes.value(static_cast<int>(eMode))->setChecked(true);
-    for (QAction *action : modes)
-        action->setEnabled(bHaveReference);
-    pFlip->setEnabled(bHaveReference);
+    pModes->actions().value(static_cast<int>(eMode))->setChecked(true);
     pClear->setEnabled(bHaveReference);
 }

@@ -14,8 +14,8 @@ class QWidget;
 
 // Comparing the picture with a reference: File > "Open Reference...",
 // "Use Shown Picture as Reference" and "Clear Reference", and View >
-// Compare, a choice of the modes and Flip, each with its keys. The modes
-// can be chosen only while there is a reference.
+// Compare, a choice of the modes and Flip, each with its keys. Without a
+// reference the modes are the window's to turn down, saying why.
 class CompareMenu : public QObject {
 public:
     struct Commands {
@@ -28,7 +28,7 @@ public:
 
     CompareMenu(QWidget *window, QMenu *fileMenu, QAction *fileBefore, QMenu *viewMenu, Commands commands);
 
-    // Shows the mode as checked, and whether a reference is there to compare.
+    // Shows the mode as checked, and whether there is a reference to clear.
     void show(CompareMode mode, bool bHaveReference);
     CompareMode mode() const { return eMode; }
 

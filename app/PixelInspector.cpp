@@ -89,6 +89,10 @@ void PixelInspector::takeReadings()
     // The texture is shared: either pane's context reads it.
     if (reading.texel && (pRight->makeCurrent() || pLeft->makeCurrent()) && pViewer->readTexel(*reading.texel, value))
         reading.file = value;
+    reading.reference.reset();
+    reading.compareMode = pViewer->compareMode();
+    if (reading.file && pViewer->readReferenceTexel(*reading.texel, value))
+        reading.reference = value;
     pLabel->setText(readoutText(reading));
 }
 

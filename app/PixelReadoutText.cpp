@@ -108,6 +108,11 @@ QString readoutText(const PixelReading &reading)
                  + paneStatus("left", reading.left) + QStringLiteral("   ") + paneStatus("right", reading.right);
     if (reading.file)
         text += QStringLiteral("\nfile ") + fileValues(*reading.file) + fileCodes(*reading.file, reading.sourceType);
+    if (reading.reference)
+        text += QStringLiteral("   ref ") + fileValues(*reading.reference);
+    if (reading.file && reading.reference && comparesValues(reading.compareMode))
+        text += QStringLiteral("   %1 ").arg(QLatin1String(compareModeName(reading.compareMode)))
+              + fileValues(comparedValue(reading.compareMode, *reading.file, *reading.reference));
     return text;
 }
 
@@ -131,7 +136,15 @@ std::vector<PixelReading> widestReadings()
     PixelReading codes = reading;
     codes.file = std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f};
     codes.sourceType = Pixels::kTypeUnsignedInt;
-    return {floats, codes};
+    // Against a reference: the longest mode's name against a reference of
+    // 0, and the widest difference against the largest reference.
+    PixelReading relative = floats;
+    relative.reference = std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f};
+    relative.compareMode = CompareMode::Relative;
+    PixelReading difference = floats;
+    difference.reference = std::array<float, 4>{65504.0f, 65504.0f, 65504.0f, 65504.0f};
+    difference.compareMode = CompareMode::Difference;
+    return {floats, codes, relative, difference};
 }
 
 QString pixelValuesText(const PixelReading &reading)
@@ -140,6 +153,8 @@ QString pixelValuesText(const PixelReading &reading)
         return {};
     QString text = QStringLiteral("texel %1 %2\n").arg(reading.texel->x).arg(reading.texel->y);
     text += QStringLiteral("file %1\n").arg(reading.file ? fileValues(*reading.file) : QStringLiteral("- - - -"));
+    if (reading.reference)
+        text += QStringLiteral("ref %1\n").arg(fileValues(*reading.reference));
     text += QStringLiteral("left %1\n").arg(paneCodes(reading.left));
     text += QStringLiteral("right %1\n").arg(paneCodes(reading.right));
     return text;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompareMode.h"
 #include "LevelCount.h"
 #include "PaneCode.h"
 #include "PictureTexel.h"
@@ -18,6 +19,10 @@ struct PixelReading {
     std::optional<TexelPosition> texel;    // none: outside the picture
     std::optional<std::array<float, 4>> file;
     unsigned sourceType = 0;               // GL type enumerant of the file's own samples
+    // The reference's value at the texel, where there is a reference that
+    // reaches it, and what the panes draw of the two.
+    std::optional<std::array<float, 4>> reference;
+    CompareMode compareMode = CompareMode::Picture;
     PaneCodes left;
     PaneCodes right;
 };
@@ -27,6 +32,8 @@ struct PixelReading {
 // the file's value, which can run long, e.g.
 //   texel 12 300   left 10-bit 650 650 650   right 8-bit 162 162 162
 //   file 0.6353 0.6353 0.6353 1.0000 (8-bit 162 162 162 255)
+// and, with a reference, its value and the mode's, e.g.
+//   file 0.2500 0.2500 0.2500 1.0000   ref 0.2510 0.2500 0.2500 1.0000   absolute difference 0.0010 0 0 0
 QString readoutText(const PixelReading &reading);
 
 // Readings whose readout lines are as long as any reading's can be, line for
@@ -35,7 +42,8 @@ std::vector<PixelReading> widestReadings();
 
 // What "Copy Pixel Values" puts on the clipboard: one item a line, single
 // spaces, file values with 4 decimals, codes as integers, "-" for a pane that
-// does not show the texel. Empty when there is no texel under the pointer.
+// does not show the texel, a "ref" line with a reference. Empty when there is
+// no texel under the pointer.
 QString pixelValuesText(const PixelReading &reading);
 
 // The "Pane Levels..." report of both panes, for reading and for copying.

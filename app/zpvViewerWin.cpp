@@ -363,10 +363,8 @@ void zpvViewerWin::showCompareSummary()
         pCompareSummary->clear();
         return;
     }
-    static const char *const kModeNames[] = {"picture", "reference", "wipe", "difference", "absolute difference",
-                                             "relative difference"};
     QString text = QStringLiteral("against %1: %2")
-                       .arg(strReferenceName, QLatin1String(kModeNames[static_cast<int>(pViewer->compareMode())]));
+                       .arg(strReferenceName, QLatin1String(compareModeName(pViewer->compareMode())));
     if (pViewer->hasImage()
         && (pViewer->referenceWidth() != pViewer->textureWidth()
             || pViewer->referenceHeight() != pViewer->textureHeight()))

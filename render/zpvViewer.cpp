@@ -157,7 +157,7 @@ void zpvViewer::draw(int viewMode)
     }
     if (hasImage() && bProgramReady) {
         glUseProgram(nProgram);
-        setCompareUniforms();
+        setCompareUniforms(place);
         setSharedUniform(nBlendedLoc, blended ? 1.0f : 0.0f);
         setSharedUniform(nTextureWidthLoc, static_cast<float>(picture.width()));
         setSharedUniform(nTextureHeightLoc, static_cast<float>(picture.height()));
@@ -203,7 +203,7 @@ bool zpvViewer::readReferenceTexel(TexelPosition texel, std::array<float, 4> &rg
 }
 
 // The reference is sampled on unit 1, where nothing else is bound.
-void zpvViewer::setCompareUniforms()
+void zpvViewer::setCompareUniforms(const PicturePlace &place)
 {
     const CompareMode mode = compareMode();
     glActiveTexture(GL_TEXTURE1);
@@ -217,7 +217,9 @@ void zpvViewer::setCompareUniforms()
     if (nReferenceMapLoc >= 0)
         glUniform1i(nReferenceMapLoc, 1);
     setSharedUniform(nCompareModeLoc, static_cast<float>(mode));
-    setSharedUniform(nWipeColumnLoc, static_cast<float>(nWipeColumn));
+    // Where the texel column begins in the pane drawn now.
+    const float texelWidth = (place.right - place.left) / static_cast<float>(picture.width());
+    setSharedUniform(nWipeXLoc, place.left + static_cast<float>(nWipeColumn) * texelWidth);
     setSharedUniform(nReferenceWidthLoc, static_cast<float>(reference.width()));
     setSharedUniform(nReferenceHeightLoc, static_cast<float>(reference.height()));
 }
@@ -291,6 +293,7 @@ void zpvViewer::clearReference()
 {
     if (bGLUsable)
         reference.clear();
+    eCompare = CompareMode::Picture;
 }
 
 bool zpvViewer::canHold(int width, int height, GLenum format, GLenum type)
@@ -377,7 +380,7 @@ bool zpvViewer::initShaders()
     nTextureHeightLoc = glGetUniformLocation(nProgram, "textureHeight");
     nReferenceMapLoc = glGetUniformLocation(nProgram, "referenceMap");
     nCompareModeLoc = glGetUniformLocation(nProgram, "compareMode");
-    nWipeColumnLoc = glGetUniformLocation(nProgram, "wipeColumn");
+    nWipeXLoc = glGetUniformLocation(nProgram, "wipeX");
     nReferenceWidthLoc = glGetUniformLocation(nProgram, "referenceWidth");
     nReferenceHeightLoc = glGetUniformLocation(nProgram, "referenceHeight");
     bProgramReady = true;

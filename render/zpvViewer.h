@@ -133,7 +133,7 @@ public:
 private:
     bool compileShader(GLuint shader, const char *source);
     static void setSharedUniform(GLint location, float value);
-    void setCompareUniforms();
+    void setCompareUniforms(const PicturePlace &place);
 
     bool bGLInitialised = false;
     GLint nMaxTextureSize = 0;
@@ -154,7 +154,7 @@ private:
     GLint nTextureHeightLoc = -1;
     GLint nReferenceMapLoc = -1;
     GLint nCompareModeLoc = -1;
-    GLint nWipeColumnLoc = -1;
+    GLint nWipeXLoc = -1;
     GLint nReferenceWidthLoc = -1;
     GLint nReferenceHeightLoc = -1;
     float fScale = 1.0f;

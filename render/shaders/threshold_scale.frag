@@ -2,11 +2,14 @@ uniform sampler2D baseMap;
 // The reference, laid with its top-left texel on the picture's, and what is
 // drawn of the two (CompareMode: 0 the picture, 1 the reference, 2 a wipe
 // at texel column wipeColumn, 3 their difference, 4 its absolute value,
-// 5 the relative one). Where the reference does not reach, nothing is
-// compared: such texels are drawn black.
+// 5 the relative one). The wipe's line lies at x = wipeX of the pane, in
+// its pixels: pixels are told apart by where they are, exactly, not by the
+// interpolated texture coordinate, which a rasteriser gets a little wrong.
+// Where the reference does not reach, nothing is compared: such texels
+// are drawn black.
 uniform sampler2D referenceMap;
 uniform float compareMode;
-uniform float wipeColumn;
+uniform float wipeX;
 uniform float referenceWidth;
 uniform float referenceHeight;
 uniform float threshold;
@@ -68,7 +71,7 @@ vec4 comparedColor( void )
     if ( compareMode < 0.5 )
         return a;
     vec2 texel = Texcoord * pictureSize;
-    if ( compareMode > 1.5 && compareMode < 2.5 && texel.x < wipeColumn )
+    if ( compareMode > 1.5 && compareMode < 2.5 && gl_FragCoord.x < wipeX )
         return a;
     vec2 referenceSize = vec2( referenceWidth, referenceHeight );
     if ( texel.x >= referenceSize.x || texel.y >= referenceSize.y )

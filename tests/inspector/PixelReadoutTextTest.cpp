@@ -72,6 +72,45 @@ TEST(PixelReadoutText, CopiesOneItemALineInTheExactForm)
         EXPECT_EQ(pixelValuesText(row.reading).toStdString(), row.text);
 }
 
+PixelReading against(PixelReading r, std::array<float, 4> reference, CompareMode mode)
+{
+    r.file = std::array<float, 4>{0.25f, 0.25f, 0.25f, 1.0f};
+    r.reference = reference;
+    r.compareMode = mode;
+    return r;
+}
+
+// Against a reference the file line names its value too, and the mode's
+// value where the mode draws one of both; the copy adds a "ref" line.
+TEST(PixelReadoutText, AReferenceAddsItsValueAndTheModesValue)
+{
+    const PixelReading base = reading(TexelPosition{1, 2}, codes(10, 1, 0, 0), codes(8, 0, 0, 0));
+    const std::array<float, 4> redder{0.25f + 1.0f / 1024, 0.25f, 0.25f, 1.0f};
+    const struct {
+        CompareMode mode;
+        const char *fileLine;
+    } rows[] = {
+        {CompareMode::Picture, "file 0.2500 0.2500 0.2500 1.0000   ref 0.2510 0.2500 0.2500 1.0000"},
+        {CompareMode::Wipe, "file 0.2500 0.2500 0.2500 1.0000   ref 0.2510 0.2500 0.2500 1.0000"},
+        {CompareMode::Absolute,
+         "file 0.2500 0.2500 0.2500 1.0000   ref 0.2510 0.2500 0.2500 1.0000   absolute difference 0.0010 0.0000 "
+         "0.0000 0.0000"},
+        {CompareMode::Difference,
+         "file 0.2500 0.2500 0.2500 1.0000   ref 0.2510 0.2500 0.2500 1.0000   difference 0.4990 0.5000 0.5000 "
+         "0.5000"},
+        {CompareMode::Relative,
+         "file 0.2500 0.2500 0.2500 1.0000   ref 0.2510 0.2500 0.2500 1.0000   relative difference 0.0037 0.0000 "
+         "0.0000 0.0000"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(compareModeName(row.mode));
+        const QString text = readoutText(against(base, redder, row.mode));
+        EXPECT_EQ(text.section('\n', 1).toStdString(), row.fileLine);
+    }
+    EXPECT_EQ(pixelValuesText(against(base, redder, CompareMode::Absolute)).toStdString(),
+              "texel 1 2\nfile 0.2500 0.2500 0.2500 1.0000\nref 0.2510 0.2500 0.2500 1.0000\nleft 1 0 0\nright 0 0 0\n");
+}
+
 TEST(PixelReadoutText, NoTexelCopiesNothing)
 {
     EXPECT_TRUE(pixelValuesText(reading(std::nullopt, PaneCodes(), PaneCodes())).isEmpty());
