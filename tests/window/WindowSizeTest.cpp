@@ -46,17 +46,9 @@ private:
 
 class WindowSize : public MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        MainWindowFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_NO_FATAL_FAILURE(takeKeyboard(window.get()));
-    }
-
     void openPicture(const QString &name)
     {
+        ASSERT_TRUE(dir.isValid());
         const QString path = dir.filePath(name);
         QImage image(16, 8, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
@@ -73,8 +65,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(until, 5000)) << key << " did not take effect";
     }
 
+    // F11 as the user presses it, until the window covers the screen.
     void enterFullScreen()
     {
+        if (!window->isActiveWindow())
+            ASSERT_NO_FATAL_FAILURE(takeKeyboard(window.get()));
         const QSize screen = window->screen()->geometry().size();
         ASSERT_NO_FATAL_FAILURE(press("F11", [&] { return window->isFullScreen() && window->size() == screen; }));
     }
