@@ -61,6 +61,7 @@ QStringList withoutToolkitOptions(const QStringList &arguments)
 QString helpText(const QString &program)
 {
     QString text = QStringLiteral("Usage: %1 [options] [file...]\n"
+                                  "       %1 --compare-report A B [--threshold T]\n"
                                   "Shows an image on a 10-bit and an 8-bit pane side by side. Given\n"
                                   "several files, it shows the first, and the next and previous file\n"
                                   "keys step through them in their order instead of the folder.\n\n"
