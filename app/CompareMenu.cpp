@@ -42,6 +42,10 @@ CompareMenu::CompareMenu(QWidget *window, QMenu *fileMenu, QAction *fileBefore, 
     connect(pFlip, &QAction::triggered, this, [this] {
         run.choose(eMode == CompareMode::Picture ? CompareMode::Reference : CompareMode::Picture);
     });
+    auto *figures = new QAction(QStringLiteral("Compare Figures..."), this);
+    figures->setObjectName(QStringLiteral("actionCompare_Figures"));
+    compare->addAction(figures);
+    connect(figures, &QAction::triggered, this, [this] { run.showFigures(); });
     show(CompareMode::Picture, false);
 }
 

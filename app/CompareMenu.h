@@ -14,7 +14,8 @@ class QWidget;
 
 // Comparing the picture with a reference: File > "Open Reference...",
 // "Use Shown Picture as Reference" and "Clear Reference", and View >
-// Compare, a choice of the modes and Flip, each with its keys. Without a
+// Compare, a choice of the modes and Flip, each with its keys, and
+// "Compare Figures...". Without a
 // reference the modes are the window's to turn down, saying why.
 class CompareMenu : public QObject {
 public:
@@ -24,6 +25,7 @@ public:
         std::function<void()> clearReference;
         // The mode chosen, by menu, key or flip.
         std::function<void(CompareMode)> choose;
+        std::function<void()> showFigures;
     };
 
     CompareMenu(QWidget *window, QMenu *fileMenu, QAction *fileBefore, QMenu *viewMenu, Commands commands);

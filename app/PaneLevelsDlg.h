@@ -1,21 +1,16 @@
 #pragma once
 
-#include <QDialog>
-#include <QString>
+#include "ReportDlg.h"
 
 // "Pane Levels...": how many codes each pane really shows, per channel, as
 // read back from its framebuffer, with a button that copies the report.
-class PaneLevelsDlg : public QDialog {
+class PaneLevelsDlg : public ReportDlg {
     Q_OBJECT
 
 public:
-    PaneLevelsDlg(const QString &report, QWidget *parent = nullptr);
-
-    const QString &report() const { return strReport; }
-
-public slots:
-    void copyReport();
-
-private:
-    QString strReport;
+    explicit PaneLevelsDlg(const QString &report, QWidget *parent = nullptr)
+        : ReportDlg(QStringLiteral("Pane Levels"), report, QStringLiteral("PaneLevels"),
+                    QStringLiteral("CopyLevelsBtn"), parent)
+    {
+    }
 };

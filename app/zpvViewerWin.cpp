@@ -3,6 +3,7 @@
 #include "AboutBox.h"
 #include "AfterFirstFrame.h"
 #include "ClosedWindowPointer.h"
+#include "CompareFigures.h"
 #include "CompareMenu.h"
 #include "DecoderLocation.h"
 #include "DevicePointer.h"
@@ -16,6 +17,7 @@
 #include "OpenFailureMessage.h"
 #include "PixelInspector.h"
 #include "PixelReadoutLabel.h"
+#include "ReportDlg.h"
 #include "TestPatternMenu.h"
 #include "StatusFacts.h"
 #include "ViewMode.h"
@@ -115,6 +117,7 @@ zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent) : QMainW
     compareCommands.useShownPicture = [this] { useShownPictureAsReference(); };
     compareCommands.clearReference = [this] { clearReference(); };
     compareCommands.choose = [this](CompareMode mode) { setCompareMode(mode); };
+    compareCommands.showFigures = [this] { showCompareFigures(); };
     const QList<QAction *> fileEntries = ui.menuFile->actions();
     pCompare = new CompareMenu(this, ui.menuFile, fileEntries.value(fileEntries.indexOf(ui.actionOpen_Image) + 1),
                                ui.menuView, std::move(compareCommands));
@@ -353,6 +356,31 @@ void zpvViewerWin::setCompareMode(CompareMode mode)
     pViewer->setCompareMode(mode);
     showCompareSummary();
     renderBothPanes();
+}
+
+void zpvViewerWin::showCompareFigures()
+{
+    std::vector<std::uint16_t> picture;
+    std::vector<std::uint16_t> reference;
+    if (!pViewer->hasReference()) {
+        pStatus->say(QStringLiteral("There is no reference to compare with: File > Open Reference... first."));
+        return;
+    }
+    if (!ui.Image8BWidget->makeCurrent() || !pViewer->readHalves(false, picture)
+        || !pViewer->readHalves(true, reference)) {
+        pStatus->say(QStringLiteral("The pictures could not be read back for their figures."));
+        return;
+    }
+    const CompareFigures figures =
+        compareFigures({pViewer->textureWidth(), pViewer->textureHeight(), picture.data()},
+                       {pViewer->referenceWidth(), pViewer->referenceHeight(), reference.data()});
+    // The names in the title: the text is the report's, to the letter.
+    const QString shown = pOpener->shownFile().isEmpty() ? QStringLiteral("the picture")
+                                                         : QFileInfo(pOpener->shownFile()).fileName();
+    ReportDlg dialog(QStringLiteral("Compare Figures: %1 against %2").arg(shown, strReferenceName),
+                     QString::fromStdString(compareFiguresText(figures)), QStringLiteral("CompareFigures"),
+                     QStringLiteral("CopyFiguresBtn"), this);
+    dialog.exec();
 }
 
 void zpvViewerWin::showCompareSummary()

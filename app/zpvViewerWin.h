@@ -104,6 +104,7 @@ private:
     void openReferenceDialogue();
     void useShownPictureAsReference();
     void clearReference();
+    void showCompareFigures();
     // Names the reference and the mode in the status bar, so that nobody
     // judges a difference by mistake.
     void showCompareSummary();

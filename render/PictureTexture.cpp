@@ -1,5 +1,6 @@
 #include "PictureTexture.h"
 
+#include <new>
 #include <utility>
 
 namespace {
@@ -142,5 +143,21 @@ bool PictureTexture::readTexel(TexelPosition texel, bool bCanReadParts, std::arr
     // The texture's rows run top first, as the file's do.
     glGetTextureSubImage(nTexture, 0, texel.x, texel.y, 0, 1, 1, 1, GL_RGBA, GL_FLOAT, sizeof(float) * 4,
                          rgba.data());
+    return true;
+}
+
+bool PictureTexture::readAll(std::vector<std::uint16_t> &halves) const
+{
+    if (!held())
+        return false;
+    try {
+        halves.resize(std::size_t(nWidth) * std::size_t(nHeight) * 4);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    const BoundTextureKept kept;
+    glBindTexture(GL_TEXTURE_2D, nTexture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_HALF_FLOAT, halves.data());
     return true;
 }

@@ -3,6 +3,8 @@
 #include "PictureTexel.h"
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include <epoxy/gl.h>
 
@@ -38,6 +40,9 @@ public:
     // outside the picture or where `bCanReadParts` is false (the driver
     // cannot read part of a texture).
     bool readTexel(TexelPosition texel, bool bCanReadParts, std::array<float, 4> &rgba) const;
+    // The whole picture as the texture holds it: four halves a texel, rows
+    // from the top; false without a picture or the memory for it.
+    bool readAll(std::vector<std::uint16_t> &halves) const;
 
     bool held() const { return nTexture != kNoTexture; }
     GLuint name() const { return nTexture; }

@@ -275,18 +275,14 @@ bool zpvViewer::prepareReferenceStorage(int width, int height)
 
 bool zpvViewer::useImageAsReference()
 {
-    if (!bGLUsable || !hasImage())
-        return false;
     std::vector<std::uint16_t> halves;
-    try {
-        halves.resize(std::size_t(picture.width()) * std::size_t(picture.height()) * 4);
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
-    glBindTexture(GL_TEXTURE_2D, picture.name());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_HALF_FLOAT, halves.data());
-    return setReferenceImage(picture.width(), picture.height(), halves.data(), GL_RGBA, GL_HALF_FLOAT);
+    return readHalves(false, halves)
+        && setReferenceImage(picture.width(), picture.height(), halves.data(), GL_RGBA, GL_HALF_FLOAT);
+}
+
+bool zpvViewer::readHalves(bool bReference, std::vector<std::uint16_t> &halves) const
+{
+    return bGLUsable && (bReference ? reference : picture).readAll(halves);
 }
 
 void zpvViewer::clearReference()

@@ -67,6 +67,9 @@ public:
     int referenceWidth() const { return reference.width(); }
     int referenceHeight() const { return reference.height(); }
     bool readReferenceTexel(TexelPosition texel, std::array<float, 4> &rgba) const;
+    // The whole picture, or the reference, as the texture holds it: four
+    // halves a texel, rows from the top.
+    bool readHalves(bool bReference, std::vector<std::uint16_t> &halves) const;
     // What both panes draw of the two; wipe: the picture left of texel
     // column `nColumn`, the reference from it on.
     void setCompareMode(CompareMode mode) { eCompare = mode; }

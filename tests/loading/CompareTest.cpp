@@ -2,7 +2,9 @@
 // codes read back from both framebuffers, the wipe's line on its texel
 // column, flip by its key, the display controls over a difference, and a
 // reference that cannot be opened.
+#include "FirstModal.h"
 #include "LoadingWindow.h"
+#include "ReportDlg.h"
 #include "PictureTexel.h"
 #include "TestDisplay.h"
 #include "Xdotool.h"
@@ -10,6 +12,8 @@
 #include "zpvViewer.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QPushButton>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -256,6 +260,44 @@ TEST_F(Compare, ModesWaitForAReferenceAndSizesThatDifferAreSaid)
     EXPECT_FALSE(viewer()->hasReference());
     EXPECT_EQ(viewer()->compareMode(), CompareMode::Picture);
     EXPECT_TRUE(summary().isEmpty());
+}
+
+// The figures of the pair over the whole picture, as the window shows them
+// and its Copy button copies them: red off by -1/1024 in 16 texels and by
+// -8/1024 in 16 (the halves the codes become), every other channel equal.
+TEST_F(Compare, FiguresOfThePairAreShownAndCopied)
+{
+    ASSERT_NO_FATAL_FAILURE(openReferenceAndWait(referencePath));
+    QString shown;
+    FirstModal<ReportDlg> watch(50, [&](ReportDlg &dialog) {
+        shown = dialog.report();
+        dialog.findChild<QPushButton *>("CopyFiguresBtn")->click();
+        dialog.reject();
+    });
+    ASSERT_NO_FATAL_FAILURE(trigger("actionCompare_Figures"));
+    ASSERT_TRUE(watch.seen());
+    EXPECT_EQ(QApplication::clipboard()->text(), shown);
+    const QStringList lines = shown.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7) << shown.toStdString();
+    EXPECT_EQ(lines[0], "size 8 4 reference 8 4");
+    const QStringList red = lines[1].split(' ');
+    ASSERT_EQ(red.size(), 14) << lines[1].toStdString();
+    const double small = 1.0 / 1024;
+    const double large = 8.0 / 1024;
+    EXPECT_EQ(red[0], "R");
+    EXPECT_NEAR(red[2].toDouble(), -(small + large) / 2, 1e-6);
+    EXPECT_NEAR(red[4].toDouble(), (small + large) / 2, 1e-6);
+    const double rmse = std::sqrt((small * small + large * large) / 2);
+    EXPECT_NEAR(red[6].toDouble(), rmse, 1e-6);
+    EXPECT_NEAR(red[8].toDouble(), 20 * std::log10(1 / rmse), 0.01);
+    EXPECT_NEAR(red[10].toDouble(), large, 1e-6);
+    EXPECT_EQ(red.mid(11), QStringList({"at", "4", "0"}));
+    for (int channel = 2; channel <= 4; ++channel)
+        EXPECT_TRUE(lines[channel].contains("mean-error 0.000000") && lines[channel].contains("psnr inf"))
+            << lines[channel].toStdString();
+    // Every texel at 10 bits; at 8 bits only those off by eight.
+    EXPECT_EQ(lines[5], "texels-differing-10-bit 32");
+    EXPECT_EQ(lines[6], "texels-differing-8-bit 16");
 }
 
 // The menus as a user takes them: the mode from View > Compare.
