@@ -268,6 +268,23 @@ TEST_F(CommandLine, TheNextFileKeyStepsThroughTheFilesGiven)
     }
 }
 
+// The reference comes after the picture, and shows in the mode asked for;
+// a mode it does not know is refused before any window.
+TEST_F(CommandLine, AReferenceAndACompareModeFromTheCommandLine)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        start({"blue.png", "--reference", "-red.png", "--compare", "reference"}, QProcessEnvironment::systemEnvironment()));
+    EXPECT_TRUE(bothPanesShow(red));
+    stop();
+    ASSERT_NO_FATAL_FAILURE(start({"--compare", "reference", "--reference", "-red.png", "blue.png"},
+                                  QProcessEnvironment::systemEnvironment()));
+    EXPECT_TRUE(bothPanesShow(red));
+    stop();
+    ASSERT_NO_FATAL_FAILURE(start({"blue.png", "--compare", "sideways"}, QProcessEnvironment::systemEnvironment()));
+    ASSERT_TRUE(viewer.waitForFinished(10000));
+    EXPECT_EQ(viewer.exitCode(), 2);
+}
+
 TEST_F(CommandLine, AFileThatDoesNotOpenLeavesTheStartUpPictureAndSaysWhy)
 {
     ASSERT_NO_FATAL_FAILURE(start({"notes.png"}, QProcessEnvironment::systemEnvironment()));
