@@ -11,6 +11,39 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// Every half's value and the codes both panes draw it as, worked out once:
+// a lookup costs far less than converting and rounding each component.
+struct HalfTables {
+    float value[0x10000];
+    std::uint16_t code10[0x10000];
+    std::uint8_t code8[0x10000];
+
+    HalfTables()
+    {
+        for (std::uint32_t h = 0; h <= 0xffffu; ++h) {
+            value[h] = floatFromHalf(static_cast<Half>(h));
+            code10[h] = static_cast<std::uint16_t>(nearestCode(value[h], 10));
+            code8[h] = static_cast<std::uint8_t>(nearestCode(value[h], 8));
+        }
+    }
+};
+
+const HalfTables &halfTables()
+{
+    static const HalfTables tables;
+    return tables;
+}
+
+bool isNaN(Half half)
+{
+    return (half & 0x7fffu) > 0x7c00u;
+}
+
+bool isInfinite(Half half)
+{
+    return (half & 0x7fffu) == 0x7c00u;
+}
+
 struct ChannelSums {
     double error = 0;
     double absolute = 0;
@@ -95,6 +128,7 @@ CompareFigures compareFigures(const RgbaHalves &picture, const RgbaHalves &refer
         area = cut(*region, figures.width, figures.height);
         figures.region = area;
     }
+    const HalfTables &tables = halfTables();
     ChannelSums sums[4];
     for (int y = area.y; y < area.y + area.height; ++y) {
         const Half *a = picture.texels + (std::size_t(y) * std::size_t(picture.width) + std::size_t(area.x)) * 4;
@@ -102,23 +136,23 @@ CompareFigures compareFigures(const RgbaHalves &picture, const RgbaHalves &refer
         for (int x = area.x; x < area.x + area.width; ++x, a += 4, b += 4) {
             bool differs10 = false;
             bool differs8 = false;
+            for (int c = 0; c < 3; ++c) {
+                differs10 = differs10 || tables.code10[a[c]] != tables.code10[b[c]];
+                differs8 = differs8 || tables.code8[a[c]] != tables.code8[b[c]];
+            }
+            figures.differing10Bit += differs10;
+            figures.differing8Bit += differs8;
             for (int c = 0; c < 4; ++c) {
-                const float va = floatFromHalf(a[c]);
-                const float vb = floatFromHalf(b[c]);
-                if (c < 3) {
-                    differs10 = differs10 || nearestCode(va, 10) != nearestCode(vb, 10);
-                    differs8 = differs8 || nearestCode(va, 8) != nearestCode(vb, 8);
-                }
                 ChannelFigures &channel = figures.channels[c];
-                if (std::isnan(va) || std::isnan(vb)) {
+                if (isNaN(a[c]) || isNaN(b[c])) {
                     ++channel.nan;
                     continue;
                 }
-                if (std::isinf(va) || std::isinf(vb)) {
+                if (isInfinite(a[c]) || isInfinite(b[c])) {
                     ++channel.infinite;
                     continue;
                 }
-                const double error = double(va) - double(vb);
+                const double error = double(tables.value[a[c]]) - double(tables.value[b[c]]);
                 const double absolute = std::fabs(error);
                 sums[c].error += error;
                 sums[c].absolute += absolute;
@@ -129,8 +163,6 @@ CompareFigures compareFigures(const RgbaHalves &picture, const RgbaHalves &refer
                     channel.maxY = y;
                 }
             }
-            figures.differing10Bit += differs10;
-            figures.differing8Bit += differs8;
         }
     }
     for (int c = 0; c < 4; ++c)
