@@ -62,6 +62,7 @@ QString helpText(const QString &program)
 {
     QString text = QStringLiteral("Usage: %1 [options] [file...]\n"
                                   "       %1 --compare-report A B [--threshold T]\n"
+                                  "       %1 --check-depth\n"
                                   "Shows an image on a 10-bit and an 8-bit pane side by side. Given\n"
                                   "several files, it shows the first, and the next and previous file\n"
                                   "keys step through them in their order instead of the folder.\n\n"
@@ -85,6 +86,10 @@ QString helpText(const QString &program)
                                   "                     when one does, 2 when a file cannot be read\n"
                                   "  --threshold <T>    the largest error --compare-report lets pass\n"
                                   "                     (default 0)\n"
+                                  "  --check-depth      show the narrow ramp at zoom 1, read both panes\n"
+                                  "                     back, print what each holds and a verdict, and\n"
+                                  "                     exit: 0 when the left pane shows 10 bits, 1 when\n"
+                                  "                     it does not, 2 when there is no display\n"
                                   "The toolkit's own options, such as -display or -platform, are taken too.\n\n"
                                   "Test patterns for --pattern:\n")
                        .arg(program);
@@ -143,7 +148,9 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
     const QCommandLineOption compare("compare", "compare", "MODE");
     const QCommandLineOption compareReport("compare-report", "compare report");
     const QCommandLineOption threshold("threshold", "threshold", "T");
-    parser.addOptions({help, version, fullScreen, zoom, pattern, reference, compare, compareReport, threshold});
+    const QCommandLineOption checkDepth("check-depth", "check depth");
+    parser.addOptions(
+        {help, version, fullScreen, zoom, pattern, reference, compare, compareReport, threshold, checkDepth});
     if (!parser.parse(withoutToolkitOptions(arguments)))
         return exitWith(2, QString(), QStringLiteral("%1: %2\n").arg(program, parser.errorText()) + tryHelp);
     if (parser.isSet(help))
@@ -196,5 +203,14 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
     const QString reportError = compareReportError(parser, compare, threshold, options);
     if (!reportError.isEmpty())
         return exitWith(2, QString(), QStringLiteral("%1: %2\n").arg(program, reportError) + tryHelp);
+    options.checkDepth = parser.isSet(checkDepth);
+    if (options.checkDepth
+        && (!options.files.isEmpty() || options.hasPattern || options.compareReport || options.fullScreen
+            || options.zoom != StartZoom::Fit || !options.reference.isEmpty() || parser.isSet(compare)))
+        return exitWith(2, QString(),
+                        QStringLiteral("%1: --check-depth shows its own ramp: it takes no file and none of the "
+                                       "other options.\n")
+                                .arg(program)
+                            + tryHelp);
     return options;
 }

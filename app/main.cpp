@@ -1,6 +1,7 @@
 #include "CommandLineOptions.h"
 #include "CompareReport.h"
 #include "DecoderLocation.h"
+#include "DepthCheck.h"
 #include "IsolatedDecode.h"
 #include "zpvViewerWin.h"
 
@@ -28,6 +29,8 @@ int main(int argc, char *argv[])
         QCoreApplication report(argc, argv);
         return runCompareReport(options.files[0], options.files[1], options.threshold);
     }
+    if (options.checkDepth)
+        return runDepthCheck(argc, argv);
     QApplication application(argc, argv);
     // Ties the window to its desktop entry where the window system asks for
     // an application id (Wayland) rather than a window class.

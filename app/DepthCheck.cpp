@@ -1,0 +1,125 @@
+#include "DepthCheck.h"
+
+#include "DepthVerdict.h"
+#include "LevelCount.h"
+#include "TestPattern.h"
+#include "zpvGLWidget.h"
+#include "zpvViewer.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const char *const kNoDisplay = "verdict: there is no display to check\n";
+
+// The toolkit ends the program when it finds no display; the check ends it
+// first, with its own code.
+void endWithoutDisplay(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    std::fputs(message.toLocal8Bit().constData(), stderr);
+    std::fputc('\n', stderr);
+    if (type == QtFatalMsg) {
+        std::fputs(kNoDisplay, stdout);
+        std::fflush(stdout);
+        std::_Exit(2);
+    }
+}
+
+// Room for the ramp at zoom 1 and a margin, whatever the screen's scale.
+QSize paneSize(const TestPattern &pattern, qreal scale)
+{
+    const qreal margin = 16;
+    return QSize(int((pattern.ramp.width + margin) / scale + 1), int((pattern.ramp.height + margin) / scale + 1));
+}
+
+// Until both panes have been put on the screen, so that what is read back is
+// what the desktop shows; bounded in case the window system never shows them.
+bool waitUntilShown(zpvGLWidget *left, zpvGLWidget *right)
+{
+    int shown = 0;
+    QEventLoop loop;
+    for (zpvGLWidget *pane : {left, right})
+        pane->addSwapListener([&shown, &loop, counted = false](bool bOnScreen) mutable {
+            if (!bOnScreen || counted)
+                return;
+            counted = true;
+            if (++shown == 2)
+                loop.quit();
+        });
+    left->render();
+    right->render();
+    if (shown < 2) {
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return shown == 2;
+}
+
+DepthCheckPane readPane(zpvGLWidget *pane)
+{
+    DepthCheckPane read;
+    const SurfaceFacts facts = pane->facts();
+    if (!facts.hasContext || !pane->hasRenderer())
+        return read;
+    read.windowSystem = windowSystemName(facts.windowSystem);
+    read.redBits = facts.obtained.redBits;
+    read.greenBits = facts.obtained.greenBits;
+    read.blueBits = facts.obtained.blueBits;
+    read.alphaBits = facts.obtained.alphaBits;
+    const PaneLevels levels = countLevels(pane->readPicture());
+    read.codesShown = levels.pixels ? levels.channels[0].distinct : 0;
+    for (const ChannelLevels &channel : levels.channels)
+        read.codesShown = std::min(read.codesShown, channel.distinct);
+    return read;
+}
+
+} // namespace
+
+int runDepthCheck(int &argc, char **argv)
+{
+    const QtMessageHandler usual = qInstallMessageHandler(endWithoutDisplay);
+    QApplication application(argc, argv);
+    qInstallMessageHandler(usual);
+
+    const TestPattern pattern = narrowRamp();
+    const PatternPixels pixels = renderPattern(pattern);
+    QWidget host;
+    host.setWindowTitle(QStringLiteral("Veltra Corvane: depth check"));
+    auto *left = new zpvGLWidget(&host);
+    auto *right = new zpvGLWidget(&host);
+    // Deleted before the panes, as the main window does.
+    auto viewer = std::make_unique<zpvViewer>();
+    const QSize size = paneSize(pattern, host.devicePixelRatioF());
+    left->setGeometry(0, 0, size.width(), size.height());
+    right->setGeometry(size.width() + 8, 0, size.width(), size.height());
+    host.resize(2 * size.width() + 8, size.height());
+    // The main window's order: the left pane falls back to 8 bits, the right
+    // one shares the left one's objects.
+    if (!left->initialize(viewer.get(), true))
+        left->initialize(viewer.get(), false);
+    right->initialize(viewer.get(), false, left->renderingContext);
+    left->shareLists(right->renderingContext);
+    host.show();
+    if (!waitUntilShown(left, right)) {
+        std::fputs("verdict: the panes never came on the screen\n", stdout);
+        return 1;
+    }
+    if (!right->makeCurrent()
+        || !viewer->setImage(pixels.width, pixels.height, pixels.rgba.get(), GL_RGBA, GL_HALF_FLOAT)) {
+        std::fputs("verdict: the narrow ramp could not be drawn\n", stdout);
+        return 1;
+    }
+    viewer->setZoom(1.0f);
+    const DepthVerdict verdict = depthVerdict(readPane(left), readPane(right));
+    std::fputs(verdict.text.c_str(), stdout);
+    viewer.reset();
+    return verdict.exitCode;
+}
