@@ -68,8 +68,9 @@ protected:
     // F11 as the user presses it, until the window covers the screen.
     void enterFullScreen()
     {
-        if (!window->isActiveWindow())
+        if (!window->isActiveWindow()) {
             ASSERT_NO_FATAL_FAILURE(takeKeyboard(window.get()));
+        }
         const QSize screen = window->screen()->geometry().size();
         ASSERT_NO_FATAL_FAILURE(press("F11", [&] { return window->isFullScreen() && window->size() == screen; }));
     }
