@@ -107,9 +107,9 @@ QString readoutText(const PixelReading &reading)
     QString text = QStringLiteral("texel %1 %2   ").arg(reading.texel->x).arg(reading.texel->y)
                  + paneStatus("left", reading.left) + QStringLiteral("   ") + paneStatus("right", reading.right);
     if (reading.file)
-        text += QStringLiteral("\nfile ") + fileValues(*reading.file) + fileCodes(*reading.file, reading.sourceType);
-    if (reading.reference)
-        text += QStringLiteral("   ref ") + fileValues(*reading.reference);
+        text += QStringLiteral("\nfile ") + fileValues(*reading.file)
+              + (reading.reference ? QStringLiteral("   ref ") + fileValues(*reading.reference)
+                                   : fileCodes(*reading.file, reading.sourceType));
     if (reading.file && reading.reference && comparesValues(reading.compareMode))
         text += QStringLiteral("   %1 ").arg(QLatin1String(compareModeName(reading.compareMode)))
               + fileValues(comparedValue(reading.compareMode, *reading.file, *reading.reference));
@@ -136,15 +136,7 @@ std::vector<PixelReading> widestReadings()
     PixelReading codes = reading;
     codes.file = std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f};
     codes.sourceType = Pixels::kTypeUnsignedInt;
-    // Against a reference: the longest mode's name against a reference of
-    // 0, and the widest difference against the largest reference.
-    PixelReading relative = floats;
-    relative.reference = std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f};
-    relative.compareMode = CompareMode::Relative;
-    PixelReading difference = floats;
-    difference.reference = std::array<float, 4>{65504.0f, 65504.0f, 65504.0f, 65504.0f};
-    difference.compareMode = CompareMode::Difference;
-    return {floats, codes, relative, difference};
+    return {floats, codes};
 }
 
 QString pixelValuesText(const PixelReading &reading)

@@ -32,8 +32,11 @@ struct PixelReading {
 // the file's value, which can run long, e.g.
 //   texel 12 300   left 10-bit 650 650 650   right 8-bit 162 162 162
 //   file 0.6353 0.6353 0.6353 1.0000 (8-bit 162 162 162 255)
-// and, with a reference, its value and the mode's, e.g.
+// and, with a reference, its value instead of the file's codes and the
+// mode's value, e.g.
 //   file 0.2500 0.2500 0.2500 1.0000   ref 0.2510 0.2500 0.2500 1.0000   absolute difference 0.0010 0 0 0
+// The widest readings are those without a reference: a line longer than
+// those is cut at the window's edge rather than widen the window.
 QString readoutText(const PixelReading &reading);
 
 // Readings whose readout lines are as long as any reading's can be, line for

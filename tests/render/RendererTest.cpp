@@ -7,6 +7,8 @@
 #include "zpvViewer.h"
 
 #include <QTest>
+
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -255,6 +257,43 @@ TEST_F(TwoPanes, UploadsTheDriverFailsKeepThePreviousPictureAndSaySo)
         ASSERT_TRUE(right->makeCurrent());
         EXPECT_TRUE(viewer.setImage(64, 16, blue.data(), GL_RGBA, GL_FLOAT));
         EXPECT_EQ(viewer.imagesTaken(), taken + 1);
+    }
+}
+
+// Magnified, every texel is a flat square of its own value, up to the
+// picture's edges: no blend with its neighbours, nor with a border.
+TEST_F(TwoPanes, MagnifiedTexelsAreFlatSquares)
+{
+    const float reds[] = {0.2f, 0.4f, 0.6f, 0.8f};
+    std::vector<float> pixels;
+    for (float red : reds)
+        pixels.insert(pixels.end(), {red, 0.0f, 0.0f, 1.0f});
+    ASSERT_TRUE(right->makeCurrent());
+    ASSERT_TRUE(viewer.setImage(4, 1, pixels.data(), GL_RGBA, GL_FLOAT));
+    for (const float zoom : {7.3f, 12.0f}) {
+        SCOPED_TRACE(zoom);
+        viewer.setZoom(zoom);
+        for (zpvGLWidget *pane : {left, right}) {
+            int width = 0;
+            int height = 0;
+            const auto shown = readPane(pane, &viewer, width, height);
+            const PlacedTexture placed = viewer.placedIn(pane->deviceSize().width(), pane->viewMode());
+            std::optional<std::uint16_t> seen[4];
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const std::optional<TexelPosition> texel = texelAtPixel(placed, {x, y});
+                    if (!texel)
+                        continue;
+                    const std::uint16_t red = shown[std::size_t(y) * width + x].r;
+                    if (!seen[texel->x])
+                        seen[texel->x] = red;
+                    ASSERT_EQ(red, *seen[texel->x]) << "pixel " << x << " " << y << " of texel " << texel->x;
+                }
+            for (int texel = 0; texel < 4; ++texel) {
+                ASSERT_TRUE(seen[texel]) << "texel " << texel << " not shown";
+                EXPECT_NEAR(*seen[texel] / 65535.0, reds[texel], 0.003) << "texel " << texel;
+            }
+        }
     }
 }
 
