@@ -28,7 +28,8 @@ viewer_packages=(
   libgl1-mesa-dev libgl1-mesa-dri libx11-dev libxcb1-dev libwayland-dev libegl-dev libegl1-mesa-dev
   xvfb x11-utils
 )
-# The test suite, its compositors, the benchmarks and the package's checks.
+# The test suite, its compositors, the benchmarks and the package's checks;
+# feh and nsxiv are the start-up floors load_bench times the viewer against.
 tool_packages=(
   libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
@@ -36,6 +37,7 @@ tool_packages=(
   python3-xlib gdb
   weston wayland-utils
   dpkg-dev file lintian desktop-file-utils appstream
+  feh nsxiv
 )
 packages=("${viewer_packages[@]}")
 [[ -n $viewer_only ]] || packages+=("${tool_packages[@]}")

@@ -9,9 +9,15 @@
 
 double residentMiB()
 {
+    return residentMiBOf(getpid());
+}
+
+double residentMiBOf(pid_t pid)
+{
     long pages = 0;
     long resident = 0;
-    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+    const QByteArray path = "/proc/" + QByteArray::number(pid) + "/statm";
+    if (FILE *statm = std::fopen(path.constData(), "r")) {
         if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
             resident = 0;
         std::fclose(statm);

@@ -3,8 +3,9 @@
 // What a benchmark reads about its own process from /proc.
 #include <sys/types.h>
 
-// Resident size now, in MiB.
+// Resident size now, in MiB: of this process, or of process `pid`.
 double residentMiB();
+double residentMiBOf(pid_t pid);
 
 // Descriptors open in this process.
 int openDescriptors();

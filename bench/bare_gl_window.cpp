@@ -3,15 +3,18 @@
 // display, picks a config with 10 bits a channel, shows a window of the main
 // window's first size, waits until it is exposed, clears it and swaps, then
 // prints the moment of that swap the way the viewer prints its frames
-// (FrameTimes), and exits.
+// (FrameTimes), and exits; with --stay it waits to be stopped instead, so
+// that its resident size can be read with the frame on the screen.
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -49,7 +52,7 @@ GLXFBConfig tenBitConfig(Display *dpy, XVisualInfo *&visual)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     Display *dpy = XOpenDisplay(nullptr);
     if (!dpy) {
@@ -81,6 +84,8 @@ int main()
     glFinish();
     glXSwapBuffers(dpy, window);
     std::fprintf(stderr, "frame %lld 0\n", static_cast<long long>(monotonicNs()));
+    if (argc > 1 && std::strcmp(argv[1], "--stay") == 0)
+        pause();
     glXMakeCurrent(dpy, None, nullptr);
     glXDestroyContext(dpy, context);
     XDestroyWindow(dpy, window);

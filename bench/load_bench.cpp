@@ -19,7 +19,10 @@
 // moment both panes have put the grey quad on the screen, and, started as
 // `corvane FILE`, the picture; against the floor of bare_gl_window (a depth-30
 // GLX window shown and cleared), timed the same way. Both programs note their
-// frames on standard error with CORVANE_FRAME_TIMES set.
+// frames on standard error with CORVANE_FRAME_TIMES set. The empty window's
+// resident size against the bare window's. And `corvane FILE` against feh
+// and nsxiv showing the same file, each timed to its last change on the
+// screen by a watcher that compares the screen every 5 ms (ScreenWatch).
 //
 // Runs on a real X server (.ci/run-bench.sh starts one); prints everything,
 // asserts nothing, and ends with the goal tables.
@@ -28,6 +31,7 @@
 #include "IsolatedDecode.h"
 #include "ModalBoxWatcher.h"
 #include "ProcessFigures.h"
+#include "ScreenWatch.h"
 #include "RgbaHalf.h"
 #include "WholeFile.h"
 #include "zpvGLWidget.h"
@@ -43,6 +47,7 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -157,6 +162,9 @@ constexpr int kOtherWidth = 64;
 constexpr int kOtherHeight = 1024;
 // Between two opens, as a user takes at least: the next decoder gets ready.
 constexpr int kPauseMs = 400;
+// Any later open, against decode + upload + frame; 16-bit PNGs closer.
+constexpr double kLaterOpenGoal = 1.3;
+constexpr double kSixteenBitGoal = 1.1;
 
 double peakSelfMiB()
 {
@@ -495,11 +503,20 @@ void printTable(const std::vector<std::pair<Result, double>> &results)
     }
 }
 
+struct FrameTiming {
+    double ms = -1;           // -1: not every pane drew within a minute
+    double residentMiB = 0;   // a moment after that frame
+};
+
+// A moment for what a program does right after its first frame to settle,
+// before its resident size is read.
+constexpr int kSettleMs = 500;
+
 // Starts `program` with CORVANE_FRAME_TIMES set and returns the milliseconds
 // from just before its start until each of its `panes` panes has put on the
-// screen a frame drawn with at least `images` images taken (FrameTimes), or
-// -1 when that did not happen within a minute. The program is stopped then.
-double launchToFrameMs(const QString &program, const QStringList &arguments, unsigned images, int panes)
+// screen a frame drawn with at least `images` images taken (FrameTimes), and
+// its resident size a moment later. The program is stopped then.
+FrameTiming launchToFrame(const QString &program, const QStringList &arguments, unsigned images, int panes)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -523,74 +540,156 @@ double launchToFrameMs(const QString &program, const QStringList &arguments, uns
                 firstFrame.emplace(fields.value(3), fields[1].toLongLong());
         }
     }
+    FrameTiming timing;
+    if (int(firstFrame.size()) == panes) {
+        long long last = 0;
+        for (const auto &frame : firstFrame)
+            last = std::max(last, frame.second);
+        timing.ms = (last - start) / 1e6;
+        child.waitForFinished(kSettleMs);
+        timing.residentMiB = residentMiBOf(child.processId());
+    }
     child.terminate();
     if (!child.waitForFinished(5000)) {
         child.kill();
         child.waitForFinished(-1);
     }
-    if (int(firstFrame.size()) < panes)
-        return -1.0;
-    long long last = 0;
-    for (const auto &frame : firstFrame)
-        last = std::max(last, frame.second);
-    return (last - start) / 1e6;
+    return timing;
 }
+
+// The viewers `corvane FILE` is held against, timed by the same screen
+// watcher; those not installed are named and left out.
+const char *const kOtherViewers[] = {"feh", "nsxiv"};
+constexpr int kOtherViewerCount = 2;
 
 struct LaunchResult {
     double bareMs = -1;
     double greyMs = -1;
-    double pictureMs = -1;
+    double pictureMs = -1;        // as the viewer notes its frames
+    double bareMiB = 0;
+    double emptyMiB = 0;          // the viewer's empty window
+    double watchedMs = -1;        // the picture, as the screen watcher sees it
+    double watchedMiB = 0;
+    double otherMs[kOtherViewerCount] = {-1, -1};
+    double otherMiB[kOtherViewerCount] = {0, 0};
 };
 
-// The bare window, the viewer's grey quad and `corvane FILE`'s picture, in
-// turn, so that a change in the machine's load falls on all three alike.
+double medianOrFailed(const std::vector<double> &values)
+{
+    const bool failed = values.empty() || std::any_of(values.begin(), values.end(), [](double v) { return v < 0; });
+    return failed ? -1 : median(values);
+}
+
+// The bare window, the viewer's grey quad and `corvane FILE`'s picture, then
+// the same file in the viewer and in each other viewer as the screen watcher
+// sees it, in turn, so that a change in the machine's load falls on all alike.
 LaunchResult measureLaunches(const QString &file)
 {
     const QString bin = QCoreApplication::applicationDirPath();
-    std::vector<double> bare;
-    std::vector<double> grey;
-    std::vector<double> picture;
-    std::printf("\nStart-up, a fresh process each time (ms: bare window, grey quad, %s)\n",
+    QString others[kOtherViewerCount];
+    for (int i = 0; i < kOtherViewerCount; ++i) {
+        others[i] = QStandardPaths::findExecutable(kOtherViewers[i]);
+        if (others[i].isEmpty())
+            std::printf("%s is missing (bash .ci/setup.sh installs it): launch to the picture is held against the "
+                        "others only\n",
+                        kOtherViewers[i]);
+    }
+    ScreenWatch watch;
+    if (!watch.ready())
+        std::printf("the screen watcher cannot open the display\n");
+    std::vector<double> bare, grey, picture, watched, bareMiB, emptyMiB, watchedMiB;
+    std::vector<double> other[kOtherViewerCount], otherMiB[kOtherViewerCount];
+    std::printf("\nStart-up, a fresh process each time (ms; MiB resident)\n");
+    std::printf("  %-5s %-17s %-17s %9s | screen watcher, %s:\n", "", "bare window", "grey quad", "picture",
                 qPrintable(QFileInfo(file).fileName()));
     for (int run = 0; run < kLaunchRuns; ++run) {
-        bare.push_back(launchToFrameMs(bin + "/bare_gl_window", {}, 0, 1));
-        grey.push_back(launchToFrameMs(bin + "/corvane", {}, 0, 2));
-        picture.push_back(launchToFrameMs(bin + "/corvane", {file}, 1, 2));
-        std::printf("  run %d: %9.1f %9.1f %9.1f\n", run + 1, bare.back(), grey.back(), picture.back());
+        const FrameTiming bareRun = launchToFrame(bin + "/bare_gl_window", {"--stay"}, 0, 1);
+        const FrameTiming greyRun = launchToFrame(bin + "/corvane", {}, 0, 2);
+        const FrameTiming pictureRun = launchToFrame(bin + "/corvane", {file}, 1, 2);
+        bare.push_back(bareRun.ms);
+        bareMiB.push_back(bareRun.residentMiB);
+        grey.push_back(greyRun.ms);
+        emptyMiB.push_back(greyRun.residentMiB);
+        picture.push_back(pictureRun.ms);
+        const ScreenTiming watchedRun = watch.launch(bin + "/corvane", {file});
+        watched.push_back(watchedRun.lastChangeMs);
+        watchedMiB.push_back(watchedRun.residentMiB);
+        std::printf("  run %d %7.1f %7.1f  %7.1f %7.1f  %9.1f | corvane %7.1f %6.1f", run + 1, bareRun.ms,
+                    bareRun.residentMiB, greyRun.ms, greyRun.residentMiB, pictureRun.ms, watchedRun.lastChangeMs,
+                    watchedRun.residentMiB);
+        for (int i = 0; i < kOtherViewerCount; ++i) {
+            if (others[i].isEmpty())
+                continue;
+            const ScreenTiming otherRun = watch.launch(others[i], {file});
+            other[i].push_back(otherRun.lastChangeMs);
+            otherMiB[i].push_back(otherRun.residentMiB);
+            std::printf("  %s %7.1f %6.1f", kOtherViewers[i], otherRun.lastChangeMs, otherRun.residentMiB);
+        }
+        std::printf("\n");
     }
-    const auto failed = [](const std::vector<double> &values) {
-        return std::any_of(values.begin(), values.end(), [](double v) { return v < 0; });
-    };
     LaunchResult result;
-    result.bareMs = failed(bare) ? -1 : median(bare);
-    result.greyMs = failed(grey) ? -1 : median(grey);
-    result.pictureMs = failed(picture) ? -1 : median(picture);
+    result.bareMs = medianOrFailed(bare);
+    result.greyMs = medianOrFailed(grey);
+    result.pictureMs = medianOrFailed(picture);
+    result.bareMiB = median(bareMiB);
+    result.emptyMiB = median(emptyMiB);
+    result.watchedMs = medianOrFailed(watched);
+    result.watchedMiB = median(watchedMiB);
+    for (int i = 0; i < kOtherViewerCount; ++i) {
+        result.otherMs[i] = medianOrFailed(other[i]);
+        result.otherMiB[i] = median(otherMiB[i]);
+    }
     return result;
 }
 
 void printLaunchTable(const LaunchResult &launch, const Result &jpeg)
 {
     std::printf("\nStart-up and open goals (medians; floors from this run)\n");
-    std::printf("%-44s %11s %-36s %9s %7s %s\n", "case", "measured ms", "floor", "floor ms", "ratio", "goal");
-    const auto row = [](const char *name, double measured, const std::string &floorText, double floorMs,
+    std::printf("%-44s %11s %-36s %9s %7s %s\n", "case", "measured", "floor", "floor", "ratio", "goal");
+    const auto row = [](const char *name, double measured, const std::string &floorText, double floorValue,
                         double goal) {
-        if (measured < 0 || floorMs <= 0) {
-            std::printf("%-44s %11s\n", name, "failed");
+        if (measured < 0 || floorValue <= 0) {
+            std::printf("%-44s %11s %-36s\n", name, measured < 0 ? "failed" : "-",
+                        floorValue <= 0 ? "no floor" : floorText.c_str());
             return;
         }
-        const double ratio = measured / floorMs;
-        std::printf("%-44s %11.1f %-36s %9.1f %7.2f <= %.1fx %s\n", name, measured, floorText.c_str(), floorMs, ratio,
-                    goal, verdict(ratio <= goal));
+        const double ratio = measured / floorValue;
+        std::printf("%-44s %11.1f %-36s %9.1f %7.2f <= %.2fx %s\n", name, measured, floorText.c_str(), floorValue,
+                    ratio, goal, verdict(ratio <= goal));
     };
-    row("launch to the grey quad", launch.greyMs, "bare window", launch.bareMs, 2.0);
+    row("launch to the grey quad (ms)", launch.greyMs, "bare window", launch.bareMs, 1.5);
+    // The empty window's resident size may exceed the bare window's by 48 MiB.
+    if (launch.emptyMiB > 0 && launch.bareMiB > 0)
+        std::printf("%-44s %11.1f %-36s %9.1f %7s <= +48 MiB %s\n", "empty window resident (MiB)", launch.emptyMiB,
+                    "bare window", launch.bareMiB, "-", verdict(launch.emptyMiB <= launch.bareMiB + 48));
+    int fastest = -1;
+    for (int i = 0; i < kOtherViewerCount; ++i) {
+        if (launch.otherMs[i] > 0 && (fastest < 0 || launch.otherMs[i] < launch.otherMs[fastest]))
+            fastest = i;
+    }
+    std::string fastestText = "fastest of";
+    for (int i = 0; i < kOtherViewerCount; ++i) {
+        char figure[64];
+        std::snprintf(figure, sizeof figure, " %s %.1f", kOtherViewers[i], launch.otherMs[i]);
+        fastestText += launch.otherMs[i] > 0 ? figure : std::string(" ") + kOtherViewers[i] + " -";
+    }
+    row("launch to the picture, screen watcher (ms)", launch.watchedMs, fastestText,
+        fastest < 0 ? -1 : launch.otherMs[fastest], 1.0);
+    for (int i = 0; i < kOtherViewerCount; ++i) {
+        if (launch.otherMs[i] > 0)
+            std::printf("  %s showing it: %.1f MiB resident; corvane %.1f MiB\n", kOtherViewers[i],
+                        launch.otherMiB[i], launch.watchedMiB);
+    }
     if (!jpeg.ok)
         return;
     char floorText[96];
     std::snprintf(floorText, sizeof floorText, "bare %.1f + decode %.1f + 30", launch.bareMs, jpeg.decodeMs);
-    const std::string name = "launch to the picture, " + QFileInfo(jpeg.name).fileName().toStdString();
+    const std::string name = "launch to the picture, frame noted (ms)";
     row(name.c_str(), launch.pictureMs, floorText, launch.bareMs + jpeg.decodeMs + 30, 1.5);
-    row("open after a picture of the same size", jpeg.realMs, "decode + upload + frame", jpeg.floorMs, 1.5);
-    row("open after a picture of another size", jpeg.afterOtherMs, "decode + upload + frame", jpeg.floorMs, 1.5);
+    row("open after a picture of the same size (ms)", jpeg.realMs, "decode + upload + frame", jpeg.floorMs,
+        kLaterOpenGoal);
+    row("open after a picture of another size (ms)", jpeg.afterOtherMs, "decode + upload + frame", jpeg.floorMs,
+        kLaterOpenGoal);
 }
 
 } // namespace
@@ -626,14 +725,14 @@ int main(int argc, char **argv)
 
     std::printf("\nEach file in a fresh process\n");
     std::vector<std::pair<Result, double>> results;
-    results.emplace_back(runChild(jpeg, other, kLargeRuns), 1.5);
-    results.emplace_back(runChild(png16, other, kLargeRuns), 1.15);
-    results.emplace_back(runChild(palette, other, kLargeRuns), 1.5);
+    results.emplace_back(runChild(jpeg, other, kLargeRuns), kLaterOpenGoal);
+    results.emplace_back(runChild(png16, other, kLargeRuns), kSixteenBitGoal);
+    results.emplace_back(runChild(palette, other, kLargeRuns), kLaterOpenGoal);
     results.emplace_back(runChild(small, other, kSmallRuns), 0.0);
     printTable(results);
     printLaunchTable(launch, results.front().first);
     std::fflush(stdout);
-    bool ok = launch.bareMs > 0 && launch.greyMs > 0 && launch.pictureMs > 0;
+    bool ok = launch.bareMs > 0 && launch.greyMs > 0 && launch.pictureMs > 0 && launch.watchedMs > 0;
     for (const auto &entry : results)
         ok = ok && entry.first.ok;
     return ok ? 0 : 1;
