@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # monkey-session.sh BUILD_DIR OUT_DIR MINUTES FIRST_SEED SECONDS_EACH [x11|wayland] [DRIVER OPTIONS...]
 # Runs the random-input driver against BUILD_DIR's viewer on servers of its
-# own (a depth-30 Xvfb, or weston with a seat), one seed after the other
+# own (a depth-30 Xvfb, or weston with a seat, started by the driver), one seed after the other
 # until MINUTES have passed, each run SECONDS_EACH long, its folder under
 # OUT_DIR. Prints one line per seed; a run's own output is in OUT_DIR/SEED.out.
 set -uo pipefail
@@ -12,9 +12,8 @@ source .ci/xservers.sh
 mkdir -p "$out"
 CORVANE_XVFB_SIZE=${CORVANE_XVFB_SIZE:-1600x1200}
 if [[ $system == wayland ]]; then
-  source .ci/compositors.sh
-  CORVANE_WAYLAND_TAG=monkey$$ start_compositors
-  target=(--wayland "$CORVANE_WAYLAND_30" --seat "$CORVANE_WAYLAND_30_X_DISPLAY")
+  # A weston of each run's own, with no panel to launch anything from.
+  target=(--own-weston)
 else
   start_xvfb display 30
   target=(--x11 "$display")

@@ -32,7 +32,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from monkey_actions import action_sequence, format_action, keys_from_help, parse_action, shortcuts_from_forms, \
     EXTRA_KEYS  # noqa: E402
 from monkey_seat import WestonSeat, XSeat  # noqa: E402
-from monkey_viewer import Viewer  # noqa: E402
+from monkey_viewer import Viewer, only_wayland_clipboard_leak  # noqa: E402
+from monkey_weston import OwnWeston  # noqa: E402
 
 
 class Fault(Exception):
@@ -47,6 +48,8 @@ def parse_arguments():
     parser.add_argument("--x11", help="the X server the viewer is a client of")
     parser.add_argument("--wayland", help="the compositor's socket")
     parser.add_argument("--seat", help="the X server weston's X11 backend runs in")
+    parser.add_argument("--own-weston", action="store_true",
+                        help="start a weston of the run's own, in an X server of its own, and drive its seat")
     parser.add_argument("--x11-from-env", action="store_true",
                         help="the test suite's depth-30 X server (CORVANE_DISPLAY_30)")
     parser.add_argument("--wayland-from-env", action="store_true",
@@ -60,6 +63,8 @@ def parse_arguments():
     parser.add_argument("--out", help="the run's folder (default: a new one under /tmp)")
     parser.add_argument("--list", type=int, help="print the first N actions and stop")
     parser.add_argument("--replay", help="a file of actions, one a line, to run instead of the seed's")
+    parser.add_argument("--screenshots", action="store_true",
+                        help="keep a screenshot after every action, to see what a replay does")
     parser.add_argument("--max-rss-mib", type=float, default=3072)
     parser.add_argument("--max-descriptors", type=int, default=300)
     parser.add_argument("--max-decoders", type=int, default=3)
@@ -94,6 +99,17 @@ def files_to_open(options, run_dir):
     return files + [os.path.join(run_dir, "gone.png"), options.viewer]
 
 
+def print_stacks(path):
+    """The first thread's stack of a gdb report, without gdb's chatter."""
+    with open(path, errors="replace") as handle:
+        text = handle.read()
+    start = text.find("Program terminated")
+    first = text[start if start >= 0 else 0:].split("--- every thread:")[0]
+    for line in first.splitlines()[:60]:
+        if line.startswith(("#", "Program", "[Current")):
+            print("  | " + line)
+
+
 def sanitizer_runtime(program):
     """The AddressSanitizer runtime `program` links, if it links one."""
     listing = subprocess.run(["ldd", program], capture_output=True, text=True).stdout
@@ -111,7 +127,7 @@ class Run:
         self.history = collections.deque(maxlen=100)
         self.all_actions = open(os.path.join(run_dir, "actions.txt"), "w")
         self.wayland = bool(options.wayland)
-        self.seat = WestonSeat(options.seat) if self.wayland else XSeat(options.x11)
+        self.seat = WestonSeat(options.seat, panel=not options.own_weston) if self.wayland else XSeat(options.x11)
         self.viewer = None
         self.starts = 0
 
@@ -178,6 +194,11 @@ class Run:
     def after_exit(self):
         """A viewer that has gone: a clean exit starts a new one, anything else is a fault."""
         self.viewer.close_log()
+        if self.viewer.report and self.wayland and self.viewer.report.startswith("ERROR: LeakSanitizer"):
+            with open(self.viewer.log_path, errors="replace") as handle:
+                if only_wayland_clipboard_leak(handle.read()):
+                    self.note("# the toolkit's Wayland clipboard kept the last copy past exit, as it does")
+                    self.viewer.report = None
         if self.viewer.report:
             raise Fault("the sanitizer reported: " + self.viewer.report)
         if self.viewer.process.returncode != 0:
@@ -308,7 +329,7 @@ class Run:
             self.seat.key("Esc")
             time.sleep(0.1)
         self.seat.focus_top()
-        time.sleep(0.2)
+        self.await_still_window()
         self.viewer.poll_log()
         if not self.viewer.alive():
             return self.quick_check()
@@ -316,6 +337,12 @@ class Run:
         started = time.monotonic()
         if self.seat.resize(fw, fh) is None:
             return
+        if self.wayland and not self.viewer.await_frame(frames, self.options.answer_seconds):
+            # A popup menu that Esc did not reach takes weston's resize
+            # click to close itself; the second drag resizes.
+            self.note("#   no frame after the first resize drag; once more")
+            frames, started = self.viewer.frames, time.monotonic()
+            self.seat.resize(fw, fh)
         if not self.viewer.await_frame(frames, self.options.answer_seconds):
             self.quick_check()
             raise Fault("the panes drew nothing within %g s of a resize" % self.options.answer_seconds)
@@ -326,6 +353,20 @@ class Run:
                     raise Fault("the panes kept their size %s for %g s after a resize"
                                 % (panes, self.options.answer_seconds))
                 time.sleep(0.02)
+
+    def await_still_window(self):
+        """Waits until the main window has kept its place and size for a
+        moment: leaving full screen puts the window's size back a little
+        later, and the check's own resize must not race with that."""
+        last, since = self.seat.main_rect(), time.monotonic()
+        end = since + 3
+        while time.monotonic() < end:
+            time.sleep(0.05)
+            now = self.seat.main_rect()
+            if now != last:
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= 0.3:
+                return
 
     # The run.
 
@@ -340,11 +381,21 @@ class Run:
             self.note(line)
             print(line, flush=True)
             self.perform(action)
-            self.quick_check()
             count += 1
+            if self.options.screenshots:
+                self.screenshot(os.path.join(self.run_dir, "step-%04d.png" % count))
+            self.quick_check()
         self.check(0.6, 0.6)
         self.finish_viewer("a close at the end of the run")
         return count
+
+    def screenshot(self, path):
+        if not self.options.xgrab:
+            return False
+        display = self.options.seat if self.wayland else self.options.x11
+        subprocess.run([self.options.xgrab, path], env=dict(os.environ, DISPLAY=display),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        return True
 
     def report_failure(self, fault):
         print("\nMONKEY FAULT: %s" % fault)
@@ -354,11 +405,13 @@ class Run:
             print("  " + line)
         if self.viewer:
             screenshot = os.path.join(self.run_dir, "screenshot.png")
-            if self.options.xgrab:
-                display = self.options.seat if self.wayland else self.options.x11
-                subprocess.run([self.options.xgrab, screenshot], env=dict(os.environ, DISPLAY=display),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+            if self.screenshot(screenshot):
                 print("screenshot: %s" % screenshot)
+            if self.viewer.alive():
+                print("the viewer's windows:")
+                for line in self.seat.describe_windows():
+                    print("  " + line)
+            stuck = self.viewer.live_backtrace() if self.viewer.alive() else None
             self.viewer.kill()
             self.viewer.close_log()
             print("viewer log: %s; its end:" % self.viewer.log_path)
@@ -367,15 +420,13 @@ class Run:
             for line in lines[-80:]:
                 print("  | " + line.rstrip())
             stacks = self.viewer.backtrace()
-            if stacks:
+            if stuck:
+                print("the viewer still ran; where it was, in %s:" % stuck)
+                print_stacks(stuck)
+            elif stacks:
                 core, path = stacks
                 print("core dump: %s; its stacks, in %s:" % (core, path))
-                with open(path, errors="replace") as handle:
-                    text = handle.read()
-                died = text[text.find("Program terminated"):].split("--- every thread:")[0]
-                for line in died.splitlines()[:60]:
-                    if not line.startswith(("[New LWP", "warning:")):
-                        print("  | " + line)
+                print_stacks(path)
             elif not self.viewer.report:
                 print("no core dump was left in %s" % self.run_dir)
 
@@ -387,6 +438,19 @@ def main():
     if options.wayland_from_env:
         options.wayland = os.environ.get("CORVANE_WAYLAND_30")
         options.seat = os.environ.get("CORVANE_WAYLAND_30_X_DISPLAY")
+    compositor = None
+    if options.own_weston:
+        compositor = OwnWeston(tempfile.mkdtemp(prefix="corvane-monkey-weston-"))
+        options.wayland, options.seat = compositor.socket, compositor.display
+        os.environ["XDG_RUNTIME_DIR"] = compositor.runtime_dir
+    try:
+        return run_with(options)
+    finally:
+        if compositor:
+            compositor.stop()
+
+
+def run_with(options):
     # The viewer runs in the run's folder, where it leaves its core dump.
     for name in ("viewer", "corpus_maker", "xgrab", "forms", "replay"):
         if getattr(options, name):

@@ -117,9 +117,9 @@ def format_action(action):
 def parse_action(line):
     """The inverse of format_action, for replaying a written-down sequence."""
     words = line.split()
-    if words and words[0] == "type":
-        # Typed as written: "-0" is not "0".
-        return ("type", "" if words[1] == "''" else words[1], *words[2:])
+    if words and words[0] in ("key", "type"):
+        # Keys and texts as written: "-0" is not "0", nor the key 1 a number.
+        return (words[0], "" if words[1] == "''" else words[1], *words[2:])
     parts = []
     for word in words:
         if word == "''":

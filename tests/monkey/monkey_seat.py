@@ -225,6 +225,22 @@ class XSeat(Seat):
                           bool(attributes.override_redirect), transient))
         return found
 
+    def describe_windows(self):
+        """Every top-level window of the viewer, mapped or not, for a report."""
+        lines = []
+        for window in self.root.query_tree().children:
+            try:
+                if _cardinal(window, self.pid_atom) != self.pid:
+                    continue
+                attributes, geometry = window.get_attributes(), window.get_geometry()
+                lines.append("0x%x %r %s %dx%d+%d+%d%s" % (
+                    window.id, window.get_wm_name(), "mapped" if attributes.map_state == X.IsViewable else "unmapped",
+                    geometry.width, geometry.height, geometry.x, geometry.y,
+                    " popup" if attributes.override_redirect else ""))
+            except Exception:
+                continue
+        return lines
+
     def main_window(self):
         """The first of the viewer's windows it made: dialogs made later, even
         those that name no parent, have higher ids."""
@@ -383,7 +399,7 @@ class XSeat(Seat):
 # close button is, from the window's top-right corner.
 _TITLE_HEIGHT = 30
 _CLOSE_FROM_RIGHT = (16, 14)
-# Weston's panel along the output's top.
+# Weston's panel along the output's top, where it has one.
 _PANEL_HEIGHT = 32
 # A window's light face against weston's dark background, at least this wide.
 _LIGHT_RUN = re.compile(rb"(?:[\xd8-\xff]{3}[\x00-\xff]){160,}")
@@ -392,14 +408,15 @@ _LIGHT_RUN = re.compile(rb"(?:[\xd8-\xff]{3}[\x00-\xff]){160,}")
 class WestonSeat(Seat):
     """Weston's seat, through the X server its X11 backend runs in."""
 
-    def __init__(self, display_name):
+    def __init__(self, display_name, panel=True):
         super().__init__(display_name)
         self.window = None
+        self.top = _PANEL_HEIGHT + 8 if panel else 0
 
     def move(self, x, y):
         # Never onto weston's panel: its launcher starts a terminal, which
         # would then take the keys meant for the viewer.
-        super().move(min(max(x, 0), self.screen.width - 1), min(max(y, _PANEL_HEIGHT + 8), self.screen.height - 1))
+        super().move(min(max(x, 0), self.screen.width - 1), min(max(y, self.top), self.screen.height - 1))
 
     def locate(self):
         """Finds the viewer's main window on the compositor's output: the
@@ -409,7 +426,7 @@ class WestonSeat(Seat):
         data = image.data
         stride = self.screen.width * 4
         top = None
-        for y in range(_PANEL_HEIGHT, self.screen.height):
+        for y in range(self.top, self.screen.height):
             run = _LIGHT_RUN.search(data, y * stride, (y + 1) * stride)
             if run:
                 top, left, right = y, (run.start() - y * stride) // 4, (run.end() - y * stride) // 4
@@ -456,10 +473,22 @@ class WestonSeat(Seat):
     def pane_sizes(self):
         return []
 
+    def bring_into_view(self):
+        """Weston's own move, Super and a left-button drag, puts the window's
+        top-left corner near the output's: a window that reaches past the
+        output's edge has its resize corner and close button out of reach."""
+        window = self.locate()
+        if window is None or (window.x <= 16 and window.y <= self.top + 16):
+            return window
+        grip = (window.x + window.width // 2, window.y + _TITLE_HEIGHT // 2)
+        self.drag(1, grip, (grip[0] - window.x + 8, grip[1] - window.y + self.top + 8), 8, modifier="Super_L")
+        time.sleep(0.2)
+        return self.locate()
+
     def resize(self, fw, fh):
         """Weston's own resize: Super and a right-button drag from inside the
         window near its bottom-right corner."""
-        window = self.locate()
+        window = self.bring_into_view()
         if window is None:
             return None
         start = (window.x + window.width - 12, window.y + window.height - 12)
@@ -472,10 +501,13 @@ class WestonSeat(Seat):
         return end
 
     def close(self):
-        window = self.locate()
+        window = self.bring_into_view()
         if window is None:
             return
         self.click(window.x + window.width - _CLOSE_FROM_RIGHT[0], window.y + _CLOSE_FROM_RIGHT[1])
+
+    def describe_windows(self):
+        return ["main window at %r on the compositor's output" % self.window]
 
     def drop(self, path, x, y):
         # A drag would have to come from another Wayland client.

@@ -12,6 +12,25 @@ import time
 SANITIZER_REPORT = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|AddressSanitizer:DEADLYSIGNAL")
 
 
+def only_wayland_clipboard_leak(log_text):
+    """Whether the leak report in `log_text` holds only what the toolkit's
+    Wayland clipboard keeps of the last copy past exit: its mime data and the
+    text in it, allocated in the toolkit's own libraries, and nothing else.
+    No suppression can name that narrowly (its stacks end in the toolkit),
+    so the driver reads the report itself."""
+    start = log_text.find("ERROR: LeakSanitizer")
+    if start < 0 or "QClipboard::setText" not in log_text[start:]:
+        return False
+    for block in log_text[start:].split("\n\n")[1:]:
+        if "leak of" not in block:
+            continue
+        frames = [line for line in block.splitlines()[1:] if line.strip().startswith("#")][1:]
+        if not frames or not all("libQt6Core.so" in frame or "libQt6Gui.so" in frame or "<unknown module>" in frame
+                                 for frame in frames):
+            return False
+    return True
+
+
 def _allow_core_dump():
     resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
 
@@ -124,6 +143,18 @@ class Viewer:
         self.poll_log()
         self.log.close()
 
+    def _stacks(self, out_path, *target):
+        # The thread that died or waits, then where every thread was.
+        with open(out_path, "w") as out:
+            subprocess.run(["gdb", "-batch", "-nx", "-ex", "bt 40", "-ex", "echo \\n--- every thread:\\n",
+                            "-ex", "thread apply all bt 8", *target],
+                           stdout=out, stderr=subprocess.DEVNULL, timeout=180)
+        return out_path
+
+    def live_backtrace(self):
+        """Where a viewer that no longer answers is stuck, before it is killed."""
+        return self._stacks(os.path.join(self.run_dir, "stuck-%d.txt" % self.generation), "-p", str(self.pid))
+
     def backtrace(self):
         """The dead viewer's threads' stacks from its core dump, where it left
         one; the sanitizer's own stack is in the log instead."""
@@ -132,10 +163,5 @@ class Viewer:
         if not cores:
             return None
         core = max(cores, key=os.path.getmtime)
-        out_path = os.path.join(self.run_dir, "backtrace-%d.txt" % self.generation)
-        # The thread that died, then where every thread was.
-        with open(out_path, "w") as out:
-            subprocess.run(["gdb", "-batch", "-nx", "-ex", "bt 40", "-ex", "echo \\n--- every thread:\\n",
-                            "-ex", "thread apply all bt 8", self.program, core],
-                           stdout=out, stderr=subprocess.DEVNULL, timeout=180)
+        out_path = self._stacks(os.path.join(self.run_dir, "backtrace-%d.txt" % self.generation), self.program, core)
         return core, out_path

@@ -1,0 +1,69 @@
+"""A weston of the run's own, on its X11 backend inside an X server of its
+own, whose seat the driver works through.
+
+Its panel is off: the panel's launcher starts a terminal, and random keys
+must never reach a shell. Everything started here stops with stop().
+"""
+import os
+import subprocess
+import time
+
+WESTON_INI = """[core]
+idle-time=0
+[shell]
+panel-position=none
+locking=false
+"""
+SIZE = (1280, 1024)
+
+
+class OwnWeston:
+    def __init__(self, runtime_dir):
+        self.runtime_dir = runtime_dir
+        self.processes = []
+        read_end, write_end = os.pipe()
+        # The server writes its display number once it accepts connections.
+        self.processes.append(subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SIZE, "-nolisten", "tcp",
+             "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if not number.isdigit():
+            self.stop()
+            raise RuntimeError("the X server for weston did not come up")
+        self.display = ":" + number
+        config = os.path.join(runtime_dir, "weston.ini")
+        with open(config, "w") as handle:
+            handle.write(WESTON_INI)
+        self.socket = "corvane-monkey-%d" % os.getpid()
+        self.log_path = os.path.join(runtime_dir, "weston.log")
+        environment = dict(os.environ, DISPLAY=self.display, XDG_RUNTIME_DIR=runtime_dir)
+        environment.pop("WAYLAND_DISPLAY", None)
+        with open(self.log_path, "w") as log:
+            self.processes.append(subprocess.Popen(
+                ["weston", "--socket=" + self.socket, "--config=" + config, "--backend=x11-backend.so",
+                 "--use-pixman", "--width=%d" % SIZE[0], "--height=%d" % SIZE[1]],
+                env=environment, stdout=log, stderr=subprocess.STDOUT))
+        end = time.monotonic() + 30
+        while not self._answers():
+            if time.monotonic() > end or self.processes[-1].poll() is not None:
+                self.stop()
+                raise RuntimeError("weston did not come up; its log is " + self.log_path)
+            time.sleep(0.1)
+
+    def _answers(self):
+        environment = dict(os.environ, WAYLAND_DISPLAY=self.socket, XDG_RUNTIME_DIR=self.runtime_dir)
+        return subprocess.run(["wayland-info"], env=environment, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        self.processes = []
