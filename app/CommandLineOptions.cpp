@@ -86,6 +86,11 @@ QString helpText(const QString &program)
                                   "                     when one does, 2 when a file cannot be read\n"
                                   "  --threshold <T>    the largest error --compare-report lets pass\n"
                                   "                     (default 0)\n"
+                                  "  --export-panes <DIR>\n"
+                                  "                     once the picture is shown, write what each pane\n"
+                                  "                     holds to DIR/left.png (16 bits holding 10) and\n"
+                                  "                     DIR/right.png and exit; 2 when DIR cannot be\n"
+                                  "                     written or already holds them\n"
                                   "  --check-depth      show the narrow ramp at zoom 1, read both panes\n"
                                   "                     back, print what each holds and a verdict, and\n"
                                   "                     exit: 0 when the left pane shows 10 bits, 1 when\n"
@@ -149,8 +154,9 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
     const QCommandLineOption compareReport("compare-report", "compare report");
     const QCommandLineOption threshold("threshold", "threshold", "T");
     const QCommandLineOption checkDepth("check-depth", "check depth");
-    parser.addOptions(
-        {help, version, fullScreen, zoom, pattern, reference, compare, compareReport, threshold, checkDepth});
+    const QCommandLineOption exportPanes("export-panes", "export panes", "DIR");
+    parser.addOptions({help, version, fullScreen, zoom, pattern, reference, compare, compareReport, threshold,
+                       checkDepth, exportPanes});
     if (!parser.parse(withoutToolkitOptions(arguments)))
         return exitWith(2, QString(), QStringLiteral("%1: %2\n").arg(program, parser.errorText()) + tryHelp);
     if (parser.isSet(help))
@@ -203,7 +209,21 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
     const QString reportError = compareReportError(parser, compare, threshold, options);
     if (!reportError.isEmpty())
         return exitWith(2, QString(), QStringLiteral("%1: %2\n").arg(program, reportError) + tryHelp);
+    if (parser.isSet(exportPanes)) {
+        if (parser.values(exportPanes).size() > 1 || options.compareReport)
+            return exitWith(2, QString(),
+                            QStringLiteral("%1: Give --export-panes once, and not with --compare-report.\n")
+                                    .arg(program)
+                                + tryHelp);
+        options.exportPanes = QFileInfo(parser.value(exportPanes)).absoluteFilePath();
+    }
     options.checkDepth = parser.isSet(checkDepth);
+    if (options.checkDepth && !options.exportPanes.isEmpty())
+        return exitWith(2, QString(),
+                        QStringLiteral("%1: --check-depth shows its own ramp: it takes no file and none of the "
+                                       "other options.\n")
+                                .arg(program)
+                            + tryHelp);
     if (options.checkDepth
         && (!options.files.isEmpty() || options.hasPattern || options.compareReport || options.fullScreen
             || options.zoom != StartZoom::Fit || !options.reference.isEmpty() || parser.isSet(compare)))

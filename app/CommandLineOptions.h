@@ -27,6 +27,7 @@ struct CommandLineOptions {
     bool compareReport = false; // print the figures of files[0] against files[1] instead
     double threshold = 0;       // the largest error the report lets pass
     bool checkDepth = false;    // print whether the desktop shows 10 bits instead
+    QString exportPanes;        // a folder: write both panes' files there once shown, and exit
 };
 
 // `arguments` as main got them, the program first. Options count wherever

@@ -1,5 +1,6 @@
 #include "DepthCheck.h"
 
+#include "AfterFirstFrame.h"
 #include "DepthVerdict.h"
 #include "LevelCount.h"
 #include "TestPattern.h"
@@ -42,25 +43,17 @@ QSize paneSize(const TestPattern &pattern, qreal scale)
 
 // Until both panes have been put on the screen, so that what is read back is
 // what the desktop shows; bounded in case the window system never shows them.
-bool waitUntilShown(zpvGLWidget *left, zpvGLWidget *right)
+bool waitUntilShown(zpvGLWidget *left, zpvGLWidget *right, QWidget *host)
 {
-    int shown = 0;
+    bool shown = false;
     QEventLoop loop;
-    for (zpvGLWidget *pane : {left, right})
-        pane->addSwapListener([&shown, &loop, counted = false](bool bOnScreen) mutable {
-            if (!bOnScreen || counted)
-                return;
-            counted = true;
-            if (++shown == 2)
-                loop.quit();
-        });
-    left->render();
-    right->render();
-    if (shown < 2) {
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return shown == 2;
+    afterFirstFrame(left, right, host, [&shown, &loop] {
+        shown = true;
+        loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return shown;
 }
 
 DepthCheckPane readPane(zpvGLWidget *pane)
@@ -108,7 +101,7 @@ int runDepthCheck(int &argc, char **argv)
     right->initialize(viewer.get(), false, left->renderingContext);
     left->shareLists(right->renderingContext);
     host.show();
-    if (!waitUntilShown(left, right)) {
+    if (!waitUntilShown(left, right, &host)) {
         std::fputs("verdict: the panes never came on the screen\n", stdout);
         return 1;
     }

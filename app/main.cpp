@@ -3,6 +3,7 @@
 #include "DecoderLocation.h"
 #include "DepthCheck.h"
 #include "IsolatedDecode.h"
+#include "PaneExportCommand.h"
 #include "zpvViewerWin.h"
 
 #include <QApplication>
@@ -31,6 +32,11 @@ int main(int argc, char *argv[])
     }
     if (options.checkDepth)
         return runDepthCheck(argc, argv);
+    if (const QString problem = paneExportFolderProblem(options.exportPanes);
+        !options.exportPanes.isEmpty() && !problem.isEmpty()) {
+        std::fprintf(stderr, "corvane: %s\n", problem.toLocal8Bit().constData());
+        return 2;
+    }
     QApplication application(argc, argv);
     // Ties the window to its desktop entry where the window system asks for
     // an application id (Wayland) rather than a window class.
@@ -43,7 +49,8 @@ int main(int argc, char *argv[])
         DecodeOutcome failure = DecodeOutcome::Unavailable;
         started = ahead.start(options.files.first(), failure);
     }
-    zpvViewerWin window(nullptr);
+    // A script's export waits for nobody: no box stops it.
+    zpvViewerWin window(decoderProgramPath(), nullptr, options.exportPanes.isEmpty());
     window.setStartZoom(options.zoom);
     if (options.fullScreen)
         window.setFullScreen(true);
@@ -62,5 +69,7 @@ int main(int argc, char *argv[])
         });
     if (options.hasPattern)
         QTimer::singleShot(0, &window, [&window, pattern = options.pattern] { window.showPattern(pattern); });
+    if (!options.exportPanes.isEmpty())
+        exportPanesWhenShown(window, options.exportPanes);
     return QApplication::exec();
 }

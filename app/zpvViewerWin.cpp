@@ -7,6 +7,7 @@
 #include "CompareMenu.h"
 #include "DecoderLocation.h"
 #include "DevicePointer.h"
+#include "DisplayedPictureSave.h"
 #include "DisplayControlsMenu.h"
 #include "FrameTimes.h"
 #include "FramebufferReport.h"
@@ -15,6 +16,7 @@
 #include "KeyActions.h"
 #include "OpenDialogFilters.h"
 #include "OpenFailureMessage.h"
+#include "PaneExportDialog.h"
 #include "PixelInspector.h"
 #include "PixelReadoutLabel.h"
 #include "ReportDlg.h"
@@ -39,13 +41,16 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <cstdio>
+
 namespace {
 const char *const kMessageTitle = "Corvane";
 } // namespace
 
 zpvViewerWin::zpvViewerWin(QWidget *parent) : zpvViewerWin(decoderProgramPath(), parent) {}
 
-zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent) : QMainWindow(parent)
+zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent, bool bWithBoxes)
+    : QMainWindow(parent), bBoxes(bWithBoxes)
 {
     // Until a file is opened, the box describes the image the decoding
     // library starts with.
@@ -58,8 +63,9 @@ zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent) : QMainW
 
     QStringList emptyPanes;
     if (!ui.Image10BWidget->initialize(pViewer, true)) {
-        QMessageBox::critical(this, kMessageTitle, "Could not get a 10 Bit visual!", QMessageBox::Ok,
-                              QMessageBox::NoButton);
+        if (bBoxes)
+            QMessageBox::critical(this, kMessageTitle, "Could not get a 10 Bit visual!", QMessageBox::Ok,
+                                  QMessageBox::NoButton);
         if (!ui.Image10BWidget->initialize(pViewer, false))
             emptyPanes << QStringLiteral("Could not get an 8 Bit visual for the left pane either: it stays empty.");
     }
@@ -69,7 +75,9 @@ zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent) : QMainW
         emptyPanes << QStringLiteral("The two panes could not share the picture: the left pane stays empty.");
     // A pane that cannot draw is said so before the window opens, never left
     // to be taken for a black picture.
-    if (!emptyPanes.isEmpty())
+    if (!emptyPanes.isEmpty() && !bBoxes)
+        std::fprintf(stderr, "corvane: %s\n", emptyPanes.join(QLatin1Char(' ')).toLocal8Bit().constData());
+    else if (!emptyPanes.isEmpty())
         QMessageBox::critical(this, kMessageTitle, emptyPanes.join(QLatin1Char('\n')), QMessageBox::Ok,
                               QMessageBox::NoButton);
 
@@ -124,6 +132,23 @@ zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent) : QMainW
     pFullScreen = std::make_unique<FullScreenMode>(this, ui.centralLayout);
     pStatus = std::make_unique<StatusFacts>(ui.statusbar);
     addFileMenuEntries(decoderPath);
+    ui.menuFile->insertSeparator(ui.actionExit);
+    auto *exportPanesEntry = new QAction(QStringLiteral("Export Panes..."), this);
+    exportPanesEntry->setObjectName(QStringLiteral("actionExport_Panes"));
+    ui.menuFile->insertAction(ui.actionExit, exportPanesEntry);
+    connect(exportPanesEntry, &QAction::triggered, this,
+            [this] {
+                if (const QString said = exportPanesByDialog(this, ui.Image10BWidget, ui.Image8BWidget);
+                    !said.isEmpty())
+                    pStatus->say(said);
+            });
+    auto *saveDisplayed = new QAction(QStringLiteral("Save Displayed Picture..."), this);
+    saveDisplayed->setObjectName(QStringLiteral("actionSave_Displayed_Picture"));
+    ui.menuFile->insertAction(ui.actionExit, saveDisplayed);
+    connect(saveDisplayed, &QAction::triggered, this, [this] {
+        if (const QString said = saveDisplayedPictureByDialog(this, ui.Image8BWidget, pViewer); !said.isEmpty())
+            pStatus->say(said);
+    });
     addKeyActions(this, ui.menuFile, ui.actionExit, ui.menuView,
                   [this](ViewerCommand command) { runCommand(command); });
     auto *shortcuts = new QAction(QStringLiteral("Keyboard Shortcuts"), this);
@@ -260,6 +285,8 @@ void zpvViewerWin::setOpening(bool bOn)
     else
         QApplication::restoreOverrideCursor();
     pCancelOpen->setEnabled(bOn);
+    for (const auto &listener : openingListeners)
+        listener(bOn);
 }
 
 bool zpvViewerWin::showPicture(const QString &fileName, DecodedImage &image, bool bKeepView)
@@ -408,6 +435,10 @@ void zpvViewerWin::tellFailure(const QString &fileName, const OpenFailure &failu
     told.maxTextureSize = pViewer->maxTextureSize();
     if (bQuietly) {
         pStatus->say(QFileInfo(fileName).fileName() + QStringLiteral(": ") + openFailureReason(told));
+        return;
+    }
+    if (!bBoxes) {
+        std::fprintf(stderr, "corvane: %s\n", openFailureMessage(fileName, told).toLocal8Bit().constData());
         return;
     }
     // Plain text: a file name is no markup.

@@ -9,9 +9,12 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CompareMenu;
 class DevicePointer;
@@ -35,8 +38,9 @@ class zpvViewerWin : public QMainWindow {
 public:
     explicit zpvViewerWin(QWidget *parent = nullptr);
     // With the decoder program at `decoderPath` instead of the one installed
-    // beside the viewer.
-    zpvViewerWin(const QString &decoderPath, QWidget *parent);
+    // beside the viewer; without `bBoxes`, for a command line that must not
+    // wait for a person, problems go to standard error instead of a box.
+    zpvViewerWin(const QString &decoderPath, QWidget *parent, bool bBoxes = true);
     ~zpvViewerWin() override;
 
     zpvViewer *viewer() const { return pViewer; }
@@ -69,6 +73,13 @@ public:
     void runCommand(ViewerCommand command);
     // Whether a file's decoder is at work.
     bool isOpening() const;
+    // `listener` is told from now on each time a decoder starts or ends its
+    // work; once it has ended, the picture is shown before the event loop
+    // runs again.
+    void addOpeningListener(std::function<void(bool bOpening)> listener)
+    {
+        openingListeners.push_back(std::move(listener));
+    }
     // Stops the decoder at work, keeping the picture.
     void cancelOpen();
     // The file steps go on from: the one being opened, else the one shown
@@ -131,4 +142,6 @@ private:
     StartZoom eStartZoom = StartZoom::Fit;
     std::string strImageInfo;
     bool bContinuousView = false;
+    bool bBoxes = true;
+    std::vector<std::function<void(bool)>> openingListeners;
 };

@@ -163,6 +163,16 @@ PaneCodes zpvGLWidget::readPicture()
     return read;
 }
 
+PaneCodes zpvGLWidget::readPane()
+{
+    PaneCodes read;
+    drawReading([this, &read] {
+        const QSize size = deviceSize();
+        read = readPaneCodes({0, 0, size.width(), size.height()});
+    });
+    return read;
+}
+
 void zpvGLWidget::drawReading(const std::function<void()> &read)
 {
     if (!canDraw() || !makeCurrent())

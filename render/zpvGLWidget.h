@@ -60,6 +60,8 @@ public:
     const PaneCodes &probed() const { return probeCodes; }
     // Draws once and reads back every pixel that shows the picture.
     PaneCodes readPicture();
+    // Draws once and reads back every pixel of the pane, picture or not.
+    PaneCodes readPane();
     // `listener` runs right after each buffer swap of this pane from now on,
     // told whether the window system has shown the pane yet: swaps before
     // that reach no screen.

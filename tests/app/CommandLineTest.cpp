@@ -1,9 +1,11 @@
 // `corvane FILE` as a user or a file manager runs it: the real program in a
 // process of its own on the test's X server, read back from the screen.
+#include "KeptGlDriver.h"
 #include "XPixelChannel.h"
 #include "Xdotool.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -381,6 +383,52 @@ TEST_F(CommandLine, BadPatternArgumentsAreRefusedWithExitCodeTwo)
         EXPECT_TRUE(error.mid(reason).contains(c.mentions)) << error.toStdString();
         EXPECT_TRUE(refused.readAllStandardOutput().isEmpty());
     }
+}
+
+// A script's export: the files once the picture is shown, and exit 0; a
+// folder that cannot take them or a file that does not open gives the
+// reason and exit 2, with no box to wait on.
+TEST_F(CommandLine, ExportsThePanesAndExits)
+{
+    const auto codesIn = [](const QString &file) {
+        const QImage image(file);
+        QSet<int> greens;
+        // The ramp's codes, 512 to 527 of 1023, and not the pane's background.
+        for (int x = 0; x < image.width(); ++x)
+            if (const int green = image.pixelColor(x, image.height() / 2).rgba64().green();
+                green > 30000 && green < 36000)
+                greens.insert(green);
+        return greens.size();
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    const QString out = dir.filePath("out");
+    const struct {
+        const char *what;
+        QStringList arguments;
+        int exitCode;
+        const char *says;
+    } cases[] = {
+        {"a pattern", {"--pattern", "narrow-ramp", "--export-panes", out}, 0, ""},
+        {"files already there", {"--pattern", "narrow-ramp", "--export-panes", out}, 2, "already holds left.png"},
+        {"a folder that cannot be written", {"blue.png", "--export-panes", "/proc"}, 2, "/proc"},
+        {"no folder", {"blue.png", "--export-panes", dir.filePath("none")}, 2, "does not exist"},
+        {"a file that does not open", {"notes.png", "--export-panes", dir.path()}, 2, "no picture to export"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess run;
+        run.setProcessEnvironment(keepingGlDriver(QProcessEnvironment::systemEnvironment()));
+        run.setWorkingDirectory(dir.path());
+        run.start(QCoreApplication::applicationDirPath() + "/corvane", c.arguments);
+        ASSERT_TRUE(run.waitForFinished(30000));
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), c.exitCode);
+        const QString error = QString::fromLocal8Bit(run.readAllStandardError());
+        EXPECT_TRUE(error.contains(c.says)) << error.toStdString();
+    }
+    EXPECT_EQ(codesIn(QDir(out).filePath("left.png")), 16);
+    EXPECT_EQ(codesIn(QDir(out).filePath("right.png")), 4);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter("left").size(), 0);
 }
 
 TEST_F(CommandLine, HelpListsThePatternsAndTheirArguments)

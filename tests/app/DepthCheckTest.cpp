@@ -1,6 +1,7 @@
 // corvane --check-depth as a script runs it: the real program in a process of
 // its own, its standard output and exit code, on servers that offer 10-bit
 // configs and on ones that do not.
+#include "KeptGlDriver.h"
 #include "TestDisplay.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,7 @@ struct CheckRun {
 CheckRun runCheck(const QStringList &arguments, const QProcessEnvironment &environment)
 {
     QProcess check;
-    check.setProcessEnvironment(environment);
+    check.setProcessEnvironment(keepingGlDriver(environment));
     check.start(QCoreApplication::applicationDirPath() + "/corvane", arguments);
     CheckRun run;
     if (!check.waitForFinished(60000) || check.exitStatus() != QProcess::NormalExit)
