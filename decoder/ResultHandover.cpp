@@ -9,9 +9,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -156,6 +158,33 @@ bool handOverResult(const HandOverImage &image, WorkerPool &pool)
     // The header alone: the size note after it stays for the viewer to
     // check against the header.
     return writeAllAt(fd, &header, sizeof header, 0);
+}
+
+ResultPagesAhead::ResultPagesAhead(int width, int height)
+{
+    const std::uint64_t end = kPixelOffset + std::uint64_t(width) * std::uint64_t(height) * 4 * sizeof(Half);
+    thread_ = std::thread([this, end] {
+        // Never written, so it costs no memory of its own.
+        static const char zeros[kPieceBytes] = {};
+        for (std::uint64_t offset = kPixelOffset; offset < end && !stop_; offset += kPieceBytes) {
+            // A write that fails leaves the rest to the hand-over, which says so.
+            if (!writeAllAt(kResultDescriptor, zeros, std::min<std::uint64_t>(kPieceBytes, end - offset),
+                            offset))
+                return;
+        }
+    });
+}
+
+ResultPagesAhead::~ResultPagesAhead()
+{
+    stop_ = true;
+    finish();
+}
+
+void ResultPagesAhead::finish()
+{
+    if (thread_.joinable())
+        thread_.join();
 }
 
 bool noteDecodedSize(int width, int height)

@@ -2,7 +2,9 @@
 
 #include "RgbaHalf.h"
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 class WorkerPool;
 
@@ -31,3 +33,22 @@ void noteReadProgress(std::uint64_t bytesRead);
 // Notes in the result file the size the picture will have, for the viewer
 // to make storage ready while the pixels are decoded. false: the write failed.
 bool noteDecodedSize(int width, int height);
+
+// Comes by the result file's pages for a picture of the noted size while the
+// picture is decoded, by writing zeros where its pixels will go: a memory
+// file's fresh pages cost several times what writing into them again does,
+// and the decode keeps one core busy. Going, it stops and waits.
+class ResultPagesAhead {
+public:
+    ResultPagesAhead(int width, int height);
+    ~ResultPagesAhead();
+    ResultPagesAhead(const ResultPagesAhead &) = delete;
+    ResultPagesAhead &operator=(const ResultPagesAhead &) = delete;
+
+    // Returns once every page is there: the pixels may be written then.
+    void finish();
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};

@@ -24,6 +24,8 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 namespace {
 
 // Every library a decoder may use is loaded and set up here, before the
@@ -82,6 +84,7 @@ int main(int argc, char **)
     int notedWidth = 0;
     int notedHeight = 0;
     const QByteArray &bytes = file.bytes();
+    std::optional<ResultPagesAhead> pagesAhead;
     if (pictureSizeFromHeader(ByteSpan(reinterpret_cast<const unsigned char *>(bytes.constData()),
                                        static_cast<std::size_t>(bytes.size())),
                               notedWidth, notedHeight)) {
@@ -91,6 +94,7 @@ int main(int argc, char **)
         // Refused before a single pixel is decoded.
         if (const int refusal = sizeRefusal(limits, notedWidth, notedHeight))
             return refusal;
+        pagesAhead.emplace(notedWidth, notedHeight);
     }
     HandOverImage image;
     // The pages a decoder has read through go while it decodes: a large
@@ -110,6 +114,8 @@ int main(int argc, char **)
     // The file's bytes are not needed any more: their memory goes before the
     // converted pixels are written.
     file.forgetBefore(file.bytes().size());
+    if (pagesAhead)
+        pagesAhead->finish();
     const int code = handOverResult(image, pool) ? DecoderDecoded : DecoderOutputFailed;
     // The viewer waits for this process to end: tearing down the libraries,
     // the threads and the decoded picture would only keep it waiting.
