@@ -170,6 +170,9 @@ class Seat:
         x, y = self.last_title_at
         return Rect(max(0, x - 20), y + MENU_BAR_HEIGHT // 2 + 2, *POPUP_GUESS)
 
+    def dismiss_popups(self):
+        """Closes an open menu where Esc may not reach it."""
+
     def release_all(self):
         """Lets go of every modifier and button: a drag cut short must not
         leave one held for the next viewer."""
@@ -473,36 +476,52 @@ class WestonSeat(Seat):
     def pane_sizes(self):
         return []
 
-    def bring_into_view(self):
-        """Weston's own move, Super and a left-button drag, puts the window's
-        top-left corner near the output's: a window that reaches past the
-        output's edge has its resize corner and close button out of reach."""
-        window = self.locate()
-        if window is None or (window.x <= 16 and window.y <= self.top + 16):
-            return window
-        grip = (window.x + window.width // 2, window.y + _TITLE_HEIGHT // 2)
-        self.drag(1, grip, (grip[0] - window.x + 8, grip[1] - window.y + self.top + 8), 8, modifier="Super_L")
-        time.sleep(0.2)
-        return self.locate()
+    def release_all(self):
+        """Taps every modifier: weston's X11 backend can miss a release, and
+        then goes on seeing the key held, so that its move, a click on the
+        close button and File > Exit all come with Ctrl. A release of a key
+        the X server has up sends nothing; a press and a release do."""
+        for name in ("Control_L", "Shift_L", "Alt_L"):
+            self._press(self._keycode(name)[0], True)
+            self._press(self._keycode(name)[0], False)
+        for number in (1, 2, 3):
+            self.button(number, False)
+
+    def dismiss_popups(self):
+        """A click on the desktop beside the window: Esc does not always reach
+        a popup menu through weston's seat, and an open popup takes the next
+        click, weston's move and resize included, to close itself."""
+        window = self.window or self.locate()
+        corners = [(2, self.screen.height - 3), (self.screen.width - 3, self.screen.height - 3),
+                   (self.screen.width - 3, self.top + 2), (2, self.top + 2)]
+        for x, y in corners:
+            if window is None or not (window.x <= x < window.x + window.width and window.y <= y < window.y + window.height):
+                self.click(x, y)
+                time.sleep(0.2)
+                return
 
     def resize(self, fw, fh):
-        """Weston's own resize: Super and a right-button drag from inside the
-        window near its bottom-right corner."""
-        window = self.bring_into_view()
+        """A drag on the bottom-right corner of Qt's window frame, whose
+        resize the compositor carries out; weston's own Super bindings are
+        left alone, as their modifier can stay held in its X11 backend."""
+        window = self.locate()
         if window is None:
             return None
-        start = (window.x + window.width - 12, window.y + window.height - 12)
+        start = (window.x + window.width - 2, window.y + window.height - 2)
+        if start[0] >= self.screen.width - 1 or start[1] >= self.screen.height - 1:
+            return None  # the corner is off the output
         end = (window.x + max(320, int(fw * (self.screen.width - window.x))),
                window.y + max(240, int(fh * (self.screen.height - window.y))))
         if abs(end[0] - start[0]) < 8 and abs(end[1] - start[1]) < 8:
             end = (start[0] - 64, start[1] - 48)
-        self.drag(3, start, end, 8, modifier="Super_L")
+        self.drag(1, start, end, 8)
         self.window = None
         return end
 
     def close(self):
-        window = self.bring_into_view()
-        if window is None:
+        """The close button of Qt's title bar, where it is on the output."""
+        window = self.locate()
+        if window is None or window.x + window.width >= self.screen.width - 1:
             return
         self.click(window.x + window.width - _CLOSE_FROM_RIGHT[0], window.y + _CLOSE_FROM_RIGHT[1])
 

@@ -1,10 +1,12 @@
-"""A weston of the run's own, on its X11 backend inside an X server of its
-own, whose seat the driver works through.
+"""Display servers of the run's own, so that a run needs no lock on the
+suite's: an X server, or a weston on its X11 backend inside an X server,
+whose seat the driver works through.
 
-Its panel is off: the panel's launcher starts a terminal, and random keys
-must never reach a shell. Everything started here stops with stop().
+Weston's panel is off: its launcher starts a terminal, and random keys must
+never reach a shell. Everything started here stops with stop().
 """
 import os
+import shutil
 import subprocess
 import time
 
@@ -17,22 +19,55 @@ locking=false
 SIZE = (1280, 1024)
 
 
-class OwnWeston:
+def start_xvfb(processes, depth, size):
+    """Starts an X server, notes it in `processes` and returns its display."""
+    read_end, write_end = os.pipe()
+    # The server writes its display number once it accepts connections.
+    processes.append(subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx%d" % (size + (depth,)), "-nolisten",
+         "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        number = numbers.readline().strip()
+    if not number.isdigit():
+        raise RuntimeError("an X server of depth %d did not come up" % depth)
+    return ":" + number
+
+
+class Servers:
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        self.processes = []
+
+
+class OwnX11(Servers):
+    """A depth-30 X server, as the suite's own."""
+
+    def __init__(self):
+        self.processes = []
+        try:
+            self.display = start_xvfb(self.processes, 30, (1600, 1200))
+        except RuntimeError:
+            self.stop()
+            raise
+
+
+class OwnWeston(Servers):
     def __init__(self, runtime_dir):
         self.runtime_dir = runtime_dir
         self.processes = []
-        read_end, write_end = os.pipe()
-        # The server writes its display number once it accepts connections.
-        self.processes.append(subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SIZE, "-nolisten", "tcp",
-             "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        os.close(write_end)
-        with os.fdopen(read_end) as numbers:
-            number = numbers.readline().strip()
-        if not number.isdigit():
+        try:
+            self.display = start_xvfb(self.processes, 24, SIZE)
+        except RuntimeError:
             self.stop()
-            raise RuntimeError("the X server for weston did not come up")
-        self.display = ":" + number
+            raise
         config = os.path.join(runtime_dir, "weston.ini")
         with open(config, "w") as handle:
             handle.write(WESTON_INI)
@@ -58,12 +93,5 @@ class OwnWeston:
                               stderr=subprocess.DEVNULL).returncode == 0
 
     def stop(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-        self.processes = []
+        super().stop()
+        shutil.rmtree(self.runtime_dir, ignore_errors=True)

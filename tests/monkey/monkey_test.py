@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The random-input driver's own tests, on the suite's depth-30 X server:
+"""The random-input driver's own tests, on depth-30 X servers of their own:
 a seed gives the same actions every run, and a viewer that aborts on a key
 is caught, with the seed and the actions that led there.
 
@@ -18,8 +18,7 @@ VIEWER, BROKEN, TOOLS = sys.argv[1], sys.argv[2], sys.argv[3:]
 
 def drive(*arguments, viewer=VIEWER, environment=None):
     out = tempfile.mkdtemp(prefix="corvane-monkey-test-")
-    command = [os.path.join(HERE, "monkey.py"), "--viewer", viewer, "--x11-from-env", "--out", out,
-               *TOOLS, *arguments]
+    command = [os.path.join(HERE, "monkey.py"), "--viewer", viewer, "--own-x11", "--out", out, *TOOLS, *arguments]
     done = subprocess.run(command, capture_output=True, text=True, timeout=500,
                           env=dict(os.environ, **(environment or {})))
     return done.returncode, done.stdout + done.stderr
