@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <unistd.h>
 
@@ -49,4 +50,13 @@ int childProcesses()
             ++children;
     }
     return children;
+}
+
+void stopChild(QProcess &child)
+{
+    child.terminate();
+    if (!child.waitForFinished(5000)) {
+        child.kill();
+        child.waitForFinished(-1);
+    }
 }

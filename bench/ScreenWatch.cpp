@@ -98,11 +98,7 @@ ScreenTiming ScreenWatch::launch(const QString &program, const QStringList &argu
             break;
     }
     timing.residentMiB = residentMiBOf(child.processId());
-    child.terminate();
-    if (!child.waitForFinished(5000)) {
-        child.kill();
-        child.waitForFinished(-1);
-    }
+    stopChild(child);
     // The next program starts on the same screen as this one did.
     QElapsedTimer cleared;
     cleared.start();

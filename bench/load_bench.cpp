@@ -313,6 +313,59 @@ double decoderPeakMiB(const QString &file)
     return peak;
 }
 
+// The stages of the real path, each timed on its own: the decoder's round
+// trip (a waiting decoder's decode, conversion and hand-over, and the
+// adoption of its result), the conversion to halves alone, storage made
+// ahead from the noted size, the upload into that storage and into
+// storage made by the upload itself, and one frame.
+void printStages(const QString &file, int width, int height, const std::vector<Half> &halves, zpvViewerWin *window,
+                 int runs)
+{
+    auto *left = window->findChild<zpvGLWidget *>("Image10BWidget");
+    auto *right = window->findChild<zpvGLWidget *>("Image8BWidget");
+    zpvViewer *viewer = window->viewer();
+    WarmDecoder decoder(QCoreApplication::applicationDirPath() + "/corvane-decode");
+    PixelUpload upload;
+    loadImageFile(file, upload);
+    const RgbaHalfRows rows(upload);
+    std::vector<Half> converted(halves.size());
+    const std::vector<Half> otherHalves(std::size_t(kOtherWidth) * kOtherHeight * 4);
+    std::vector<double> roundTrips, conversions, storages, intoPrepared, intoFresh, frames;
+    for (int run = 0; run < runs; ++run) {
+        decoder.prepare();
+        pause(kPauseMs);
+        DecodedImage image;
+        roundTrips.push_back(millisecondsOf([&] { decoder.decode(file, image); }));
+        conversions.push_back(millisecondsOf([&] {
+            for (int y = 0; y < height; ++y)
+                rows.convertRow(y, converted.data() + std::size_t(y) * width * 4);
+        }));
+        right->makeCurrent();
+        viewer->setImage(kOtherWidth, kOtherHeight, otherHalves.data(), GL_RGBA, GL_HALF_FLOAT);
+        storages.push_back(millisecondsOf([&] {
+            viewer->prepareStorage(width, height);
+            glFinish();
+        }));
+        intoPrepared.push_back(millisecondsOf([&] {
+            viewer->setImage(width, height, halves.data(), GL_RGBA, GL_HALF_FLOAT);
+            glFinish();
+        }));
+        viewer->setImage(kOtherWidth, kOtherHeight, otherHalves.data(), GL_RGBA, GL_HALF_FLOAT);
+        intoFresh.push_back(millisecondsOf([&] {
+            viewer->setImage(width, height, halves.data(), GL_RGBA, GL_HALF_FLOAT);
+            glFinish();
+        }));
+        frames.push_back(millisecondsOf([&] {
+            left->render();
+            right->render();
+        }));
+    }
+    std::printf("    stages: decoder round trip %.1f, conversion %.1f, storage ahead %.1f, upload into it %.1f, "
+                "upload into fresh storage %.1f, frame %.1f ms\n",
+                median(roundTrips), median(conversions), median(storages), median(intoPrepared), median(intoFresh),
+                median(frames));
+}
+
 // One file in a fresh main window: the real path first, then the floor.
 // Prints a RESULT line for the table.
 int measure(const QString &file, const QString &otherFile, int runs)
@@ -389,6 +442,7 @@ int measure(const QString &file, const QString &otherFile, int runs)
     const double floorMs = decodeMs + uploadMs + frameMs;
     std::printf("    floor: decode %.1f + upload %.1f + frame %.1f = %.1f ms\n", decodeMs, uploadMs, frameMs,
                 floorMs);
+    printStages(file, width, height, halves, window.get(), runs);
     const double textureMiB = width * double(height) * 8 / 1048576.0;
     const double decoderMiB = decoderPeakMiB(file);
     std::printf("    decoder peak                          %9.1f MiB\n", decoderMiB);
@@ -549,11 +603,7 @@ FrameTiming launchToFrame(const QString &program, const QStringList &arguments, 
         child.waitForFinished(kSettleMs);
         timing.residentMiB = residentMiBOf(child.processId());
     }
-    child.terminate();
-    if (!child.waitForFinished(5000)) {
-        child.kill();
-        child.waitForFinished(-1);
-    }
+    stopChild(child);
     return timing;
 }
 
