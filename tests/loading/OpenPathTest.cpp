@@ -197,7 +197,11 @@ TEST_F(OpenPath, StorageMadeForAnOpenThatIsReplacedGoesAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(openAndWait(picture("first.png", 40, 30)));
     const QString large = picture("large.png", 640, 480, Qt::blue);
-    const QString small = picture("small.png", 20, 10, Qt::green);
+    // A BMP: its size is noted by no decoder ahead of its pixels, so any
+    // storage there is after the replacing open began is the replaced one's.
+    QImage image(20, 10, QImage::Format_RGB888);
+    image.fill(Qt::green);
+    const QString small = save(image, "small.bmp", "BMP");
     HeldDecode largeHold(large);
     HeldDecode smallHold(small);
     window->openImage(large);
@@ -205,8 +209,8 @@ TEST_F(OpenPath, StorageMadeForAnOpenThatIsReplacedGoesAtOnce)
         << "no storage was made for the picture on its way";
     window->openImage(small);
     EXPECT_EQ(viewer()->preparedTexture(), zpvViewer::kNoTexture) << "the replaced open's storage stayed";
-    // The open that replaced it makes storage of its own size.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer()->preparedTexture() != zpvViewer::kNoTexture; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return smallHold.waiting(); }, 10000));
+    EXPECT_EQ(viewer()->preparedTexture(), zpvViewer::kNoTexture);
     smallHold.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isOpening(); }, 20000));
     EXPECT_TRUE(showing(20));
