@@ -7,6 +7,7 @@
 
 #include <IL/il.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,9 +18,13 @@
 
 namespace {
 
-// About a quarter of a megabyte of output at a time: large enough that the
-// write is cheap, small enough to stay in cache between conversion and write.
+// About a quarter of a megabyte of zeros at a time: large enough that the
+// write is cheap.
 constexpr std::size_t kPieceBytes = 256 * 1024;
+// The part of the result a thread converts into at a time: large enough
+// that mapping it is cheap, small enough that the threads share the rows
+// evenly.
+constexpr std::size_t kWindowBytes = 2 * 1024 * 1024;
 
 unsigned currentInteger(ILenum what)
 {
@@ -125,23 +130,56 @@ bool currentImageForHandOver(HandOverImage &image)
     return image.rows.valid();
 }
 
+namespace {
+
+// Converts rows [first, first + count) straight into the memory file, the
+// window of it they fill mapped for the while: no copy through the kernel,
+// whose writes to one file take turns however many threads make them, and
+// only the window's pages count towards this process's memory. Where the
+// window cannot be mapped, the rows are converted into `aside` and written.
+bool convertIntoResult(const RgbaHalfRows &rows, std::size_t first, std::size_t count, std::vector<Half> &aside)
+{
+    const std::size_t rowHalves = std::size_t(rows.width()) * 4;
+    const std::size_t rowBytes = rowHalves * sizeof(Half);
+    const std::uint64_t begin = kPixelOffset + first * rowBytes;
+    const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    const std::uint64_t mapBegin = begin / page * page;
+    const std::size_t mapBytes = static_cast<std::size_t>(begin - mapBegin + count * rowBytes);
+    void *mapped = mmap(nullptr, mapBytes, PROT_READ | PROT_WRITE, MAP_SHARED, kResultDescriptor,
+                        static_cast<off_t>(mapBegin));
+    if (mapped != MAP_FAILED) {
+        auto *out = reinterpret_cast<Half *>(static_cast<char *>(mapped) + (begin - mapBegin));
+        for (std::size_t r = 0; r < count; ++r)
+            rows.convertRow(static_cast<int>(first + r), out + r * rowHalves);
+        munmap(mapped, mapBytes);
+        return true;
+    }
+    aside.resize(rowHalves * count);
+    for (std::size_t r = 0; r < count; ++r)
+        rows.convertRow(static_cast<int>(first + r), aside.data() + r * rowHalves);
+    return writeAllAt(kResultDescriptor, aside.data(), count * rowBytes, begin);
+}
+
+} // namespace
+
 bool handOverResult(const HandOverImage &image, WorkerPool &pool)
 {
     const int fd = kResultDescriptor;
     const RgbaHalfRows &rows = image.rows;
-    const std::size_t rowHalves = std::size_t(rows.width()) * 4;
-    const std::size_t rowBytes = rowHalves * sizeof(Half);
-    const std::size_t rowsPerPiece = std::max<std::size_t>(1, kPieceBytes / rowBytes);
+    const std::size_t rowBytes = std::size_t(rows.width()) * 4 * sizeof(Half);
+    const std::size_t rowsPerPiece = std::max<std::size_t>(1, kWindowBytes / rowBytes);
     const std::size_t pieces = (std::size_t(rows.height()) + rowsPerPiece - 1) / rowsPerPiece;
-    std::vector<std::vector<Half>> buffers(pool.threads(), std::vector<Half>(rowHalves * rowsPerPiece));
+    // The file gets its whole length first: a mapped page past its end could
+    // not be written.
+    const Half lastTexel[4] = {};
+    if (!writeAllAt(fd, lastTexel, sizeof lastTexel, kPixelOffset + rows.height() * rowBytes - sizeof lastTexel))
+        return false;
+    std::vector<std::vector<Half>> aside(pool.threads());
     std::atomic<bool> failed{false};
     pool.run(pieces, [&](std::size_t piece, unsigned thread) {
         const std::size_t first = piece * rowsPerPiece;
         const std::size_t count = std::min(rowsPerPiece, std::size_t(rows.height()) - first);
-        Half *buffer = buffers[thread].data();
-        for (std::size_t r = 0; r < count; ++r)
-            rows.convertRow(static_cast<int>(first + r), buffer + r * rowHalves);
-        if (!writeAllAt(fd, buffer, count * rowBytes, kPixelOffset + first * rowBytes))
+        if (!convertIntoResult(rows, first, count, aside[thread]))
             failed = true;
     });
     if (failed)
