@@ -188,19 +188,7 @@ class Run:
             self.note("# no exit 20 s after the close; File > Exit")
             self.perform(("exit",))
             if not self.viewer.wait(40):
-                if not self.wayland:
-                    raise Fault("the viewer did not exit within 60 s of %s" % how)
-                # Through weston's seat the close button and the menus can
-                # stop taking clicks (a grab or modifier left over in the
-                # compositor's X11 backend); the viewer itself still runs
-                # its event loop. Ended by a signal, it has no leak check.
-                self.note("# the seat could not close it; ended by SIGTERM, so no leak check for it")
-                self.viewer.process.terminate()
-                self.viewer.wait(20)
-                self.viewer.close_log()
-                if self.viewer.report:
-                    raise Fault("the sanitizer reported: " + self.viewer.report)
-                return
+                raise Fault("the viewer did not exit within 60 s of %s" % how)
         self.after_exit()
 
     def after_exit(self):

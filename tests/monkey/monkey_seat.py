@@ -415,6 +415,24 @@ class WestonSeat(Seat):
         super().__init__(display_name)
         self.window = None
         self.top = _PANEL_HEIGHT + 8 if panel else 0
+        # The output is weston's window, from the X server's corner.
+        for child in self.root.query_tree().children:
+            geometry = child.get_geometry()
+            if geometry.width >= 320 and geometry.height >= 240:
+                self.screen = Rect(geometry.x, geometry.y, geometry.width, geometry.height)
+                break
+        self.enter()
+
+    def enter(self):
+        """Leads the pointer out of weston's window and back in. The X11
+        backend takes the pointer's place from the X server only as it
+        enters the window, and from then on adds up each motion's distance:
+        a pointer that never entered moves weston's from the output's corner,
+        and every click lands elsewhere than aimed."""
+        Seat.move(self, self.screen.x + self.screen.width + 8, self.screen.y + self.screen.height + 8)
+        time.sleep(0.05)
+        Seat.move(self, self.screen.x + self.screen.width // 2, self.screen.y + self.screen.height // 2)
+        time.sleep(0.05)
 
     def move(self, x, y):
         # Never onto weston's panel: its launcher starts a terminal, which
@@ -486,6 +504,7 @@ class WestonSeat(Seat):
             self._press(self._keycode(name)[0], False)
         for number in (1, 2, 3):
             self.button(number, False)
+        self.enter()
 
     def dismiss_popups(self):
         """A click on the desktop beside the window: Esc does not always reach

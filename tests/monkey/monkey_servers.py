@@ -64,7 +64,8 @@ class OwnWeston(Servers):
         self.runtime_dir = runtime_dir
         self.processes = []
         try:
-            self.display = start_xvfb(self.processes, 24, SIZE)
+            # Room beside weston's window: see WestonSeat.enter.
+            self.display = start_xvfb(self.processes, 24, (SIZE[0] + 16, SIZE[1] + 16))
         except RuntimeError:
             self.stop()
             raise
