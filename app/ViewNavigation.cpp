@@ -2,6 +2,7 @@
 
 #include "DevicePointer.h"
 #include "PixelInspector.h"
+#include "RegionSelection.h"
 #include "zpvGLWidget.h"
 #include "zpvViewer.h"
 
@@ -37,6 +38,14 @@ void ViewNavigation::mousePressEvent(QMouseEvent *event)
     const QPoint pos = pPointer->position(pWindow, event);
     nLastX = pos.x();
     nLastY = pos.y();
+    if (pRegion && (event->modifiers() & Qt::ShiftModifier)) {
+        bDragging = false;
+        bWiping = false;
+        pInspector->pointerAt(pos);
+        if (const std::optional<TexelPosition> texel = pInspector->texelUnderPointer())
+            pRegion->press(*texel);
+        return;
+    }
     bWiping = (event->modifiers() & Qt::ControlModifier) && pViewer->compareMode() == CompareMode::Wipe;
     bDragging = !bWiping;
     if (bWiping && pInspector->pointerAt(pos) && wipeAtPointer())
@@ -52,6 +61,11 @@ void ViewNavigation::mouseReleaseEvent(QMouseEvent *event)
     nLastY = pos.y();
     bDragging = false;
     bWiping = false;
+    if (pRegion && pRegion->selecting()) {
+        pInspector->pointerAt(pos);
+        pRegion->release(pInspector->texelUnderPointer());
+        fnRender();
+    }
 }
 
 void ViewNavigation::mouseMoveEvent(QMouseEvent *event)
@@ -66,6 +80,15 @@ void ViewNavigation::mouseMoveEvent(QMouseEvent *event)
     if (!(event->buttons() & Qt::LeftButton)) {
         bDragging = false;
         bWiping = false;
+        if (pRegion)
+            pRegion->release(std::nullopt);
+    }
+    if (pRegion && pRegion->selecting()) {
+        if (const std::optional<TexelPosition> texel = pInspector->texelUnderPointer(); bNewTexel && texel) {
+            pRegion->moveTo(*texel);
+            fnRender();
+        }
+        return;
     }
     if (bWiping) {
         if (bNewTexel && wipeAtPointer())

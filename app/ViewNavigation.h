@@ -6,6 +6,7 @@
 
 class DevicePointer;
 class PixelInspector;
+class RegionSelection;
 class QMouseEvent;
 class QWheelEvent;
 class QWidget;
@@ -28,6 +29,7 @@ public:
     void wheelEvent(QWheelEvent *event);
     // Zooms or pans for one of the view's commands; false for any other.
     bool runCommand(ViewerCommand command);
+    void setRegionSelection(RegionSelection *selection) { pRegion = selection; }
 
 private:
     void zoomAtPointer(QWheelEvent *event);
@@ -41,6 +43,7 @@ private:
     zpvViewer *pViewer;
     DevicePointer *pPointer;
     PixelInspector *pInspector;
+    RegionSelection *pRegion = nullptr;
     std::function<void()> fnRender;
     // Where the last left press, release or handled move was, in device
     // pixels of the screen: the picture moves in device pixels, so in those

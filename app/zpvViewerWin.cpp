@@ -19,8 +19,10 @@
 #include "PaneExportDialog.h"
 #include "PixelInspector.h"
 #include "PixelReadoutLabel.h"
+#include "RegionSelection.h"
 #include "ReportDlg.h"
 #include "TestPatternMenu.h"
+#include "StatisticsWindow.h"
 #include "StatusFacts.h"
 #include "ViewMode.h"
 #include "ViewNavigation.h"
@@ -88,6 +90,9 @@ zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent, bool bWi
     pInspector = new PixelInspector(ui.Image10BWidget, ui.Image8BWidget, pViewer, readout, this);
     pNavigation = std::make_unique<ViewNavigation>(this, ui.Image10BWidget, ui.Image8BWidget, pViewer, pointer,
                                                    pInspector, [this] { renderBothPanes(); });
+    pRegion = std::make_unique<RegionSelection>(ui.Image10BWidget, ui.Image8BWidget);
+    pNavigation->setRegionSelection(pRegion.get());
+    pStatistics = new StatisticsWindow(ui.Image10BWidget, ui.Image8BWidget, pViewer, pRegion.get(), this);
     for (zpvGLWidget *pane : {ui.Image10BWidget, ui.Image8BWidget}) {
         noteFrameTimes(pane, pViewer);
         pane->addAction(ui.actionCopy_Pixel_Values);
@@ -107,6 +112,11 @@ zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent, bool bWi
     connect(ui.actionCopy_Pixel_Values, SIGNAL(triggered()), pInspector, SLOT(copyPixelValues()));
     connect(ui.actionTexel_Values, SIGNAL(toggled(bool)), pInspector, SLOT(showTexelValues(bool)));
     connect(ui.actionPane_Levels, SIGNAL(triggered()), pInspector, SLOT(showPaneLevels()));
+    auto *statistics = new QAction(QStringLiteral("Statistics..."), this);
+    statistics->setObjectName(QStringLiteral("actionStatistics"));
+    ui.menuView->insertAction(ui.menuView->actions().value(ui.menuView->actions().indexOf(ui.actionPane_Levels) + 1),
+                              statistics);
+    connect(statistics, &QAction::triggered, pStatistics, &QWidget::show);
     // Next to "Test Image", before the separator that follows it.
     const QList<QAction *> viewEntries = ui.menuView->actions();
     const qsizetype testImage = viewEntries.indexOf(ui.actionTest_Image);
@@ -182,6 +192,7 @@ void zpvViewerWin::renderBothPanes()
 {
     pInspector->renderPanes();
     pStatus->showZoom(pViewer->zoom());
+    pStatistics->follow();
 }
 
 void zpvViewerWin::openFileDialogue()
@@ -400,7 +411,8 @@ void zpvViewerWin::showCompareFigures()
     }
     const CompareFigures figures =
         compareFigures({pViewer->textureWidth(), pViewer->textureHeight(), picture.data()},
-                       {pViewer->referenceWidth(), pViewer->referenceHeight(), reference.data()});
+                       {pViewer->referenceWidth(), pViewer->referenceHeight(), reference.data()},
+                       pRegion->region());
     // The names in the title: the text is the report's, to the letter.
     const QString shown = pOpener->shownFile().isEmpty() ? QStringLiteral("the picture")
                                                          : QFileInfo(pOpener->shownFile()).fileName();
@@ -548,6 +560,8 @@ void zpvViewerWin::runCommand(ViewerCommand command)
     case ViewerCommand::Escape:
         if (isOpening())
             cancelOpen();
+        else if (pRegion->clear())
+            renderBothPanes();
         else
             setFullScreen(false);
         break;

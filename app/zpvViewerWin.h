@@ -20,6 +20,8 @@ class CompareMenu;
 class DevicePointer;
 class ImageOpener;
 class PixelInspector;
+class RegionSelection;
+class StatisticsWindow;
 class DisplayControlsMenu;
 class QLabel;
 struct DisplayControls;
@@ -136,6 +138,8 @@ private:
     std::unique_ptr<FullScreenMode> pFullScreen;
     std::unique_ptr<StatusFacts> pStatus;
     std::unique_ptr<ViewNavigation> pNavigation;
+    std::unique_ptr<RegionSelection> pRegion;
+    StatisticsWindow *pStatistics = nullptr;
     ImageOpener *pOpener = nullptr;
     QAction *pCancelOpen = nullptr;
     bool bOpening = false;

@@ -60,6 +60,28 @@ PixelRect picturePixels(const PlacedTexture &texture, int paneWidth, int paneHei
     return {left, top, right - left, bottom - top};
 }
 
+PixelRect texelAreaPixels(const PlacedTexture &texture, const PixelRect &texels)
+{
+    if (!hasTexels(texture) || texels.empty())
+        return {};
+    const int left = firstPixelFrom(texture.place.left + texels.x * pixelsPerTexelX(texture));
+    const int top = firstPixelFrom(texture.place.top + texels.y * pixelsPerTexelY(texture));
+    const int right = firstPixelFrom(texture.place.left + (texels.x + texels.width) * pixelsPerTexelX(texture));
+    const int bottom = firstPixelFrom(texture.place.top + (texels.y + texels.height) * pixelsPerTexelY(texture));
+    return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
+}
+
+PixelRect intersected(const PixelRect &a, const PixelRect &b)
+{
+    const int left = std::max(a.x, b.x);
+    const int top = std::max(a.y, b.y);
+    const int right = std::min(a.x + a.width, b.x + b.width);
+    const int bottom = std::min(a.y + a.height, b.y + b.height);
+    if (right <= left || bottom <= top)
+        return {};
+    return {left, top, right - left, bottom - top};
+}
+
 PixelRect texelsShown(const PlacedTexture &texture, const PixelRect &pixels)
 {
     if (pixels.empty())

@@ -47,5 +47,12 @@ PanePixel pixelShowingTexel(const PlacedTexture &texture, TexelPosition texel);
 // The pixels of a `paneWidth` x `paneHeight` pane whose centres the picture covers.
 PixelRect picturePixels(const PlacedTexture &texture, int paneWidth, int paneHeight);
 
+// The pixels whose centres lie on the texels of `texels` (a rectangle of
+// texels), wherever they are: the rectangle may reach past the pane.
+PixelRect texelAreaPixels(const PlacedTexture &texture, const PixelRect &texels);
+
+// `a` cut to `b`; empty where they do not meet.
+PixelRect intersected(const PixelRect &a, const PixelRect &b);
+
 // The texels any pixel of that rectangle shows, as a rectangle of texels.
 PixelRect texelsShown(const PlacedTexture &texture, const PixelRect &pixels);

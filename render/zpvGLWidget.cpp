@@ -1,6 +1,7 @@
 #include "zpvGLWidget.h"
 
 #include "FramebufferCodes.h"
+#include "RegionOutline.h"
 #include "ViewMode.h"
 #include "zpvViewer.h"
 
@@ -153,12 +154,14 @@ void zpvGLWidget::render()
     });
 }
 
-PaneCodes zpvGLWidget::readPicture()
+PaneCodes zpvGLWidget::readPicture(const std::optional<PixelRect> &texels)
 {
     PaneCodes read;
-    drawReading([this, &read] {
+    drawReading([this, &read, &texels] {
         const QSize size = deviceSize();
-        read = readPaneCodes(picturePixels(pViewer->placedIn(size.width(), nViewMode), size.width(), size.height()));
+        const PlacedTexture placed = pViewer->placedIn(size.width(), nViewMode);
+        const PixelRect shown = picturePixels(placed, size.width(), size.height());
+        read = readPaneCodes(texels ? intersected(shown, texelAreaPixels(placed, *texels)) : shown);
     });
     return read;
 }
@@ -180,6 +183,8 @@ void zpvGLWidget::drawReading(const std::function<void()> &read)
     pViewer->draw(nViewMode);
     read();
     pViewer->drawTexelValues(nViewMode);
+    if (region)
+        drawRegionOutline(pViewer->placedIn(deviceSize().width(), nViewMode), *region);
     glws::windowSystem().swapBuffers(pDrawable);
     for (const auto &listener : swapListeners)
         listener(bExposed);

@@ -58,8 +58,12 @@ public:
     // What the last draw read at the probe: no codes when there was no probe,
     // it lay outside the pane, or the pane could not draw.
     const PaneCodes &probed() const { return probeCodes; }
-    // Draws once and reads back every pixel that shows the picture.
-    PaneCodes readPicture();
+    // Draws once and reads back every pixel that shows the picture, or only
+    // those that show `texels`, a rectangle of texels.
+    PaneCodes readPicture(const std::optional<PixelRect> &texels = std::nullopt);
+    // A rectangle of texels outlined over the picture on every draw from now
+    // on, after the picture is read; none to outline nothing.
+    void setRegion(std::optional<PixelRect> texels) { region = texels; }
     // Draws once and reads back every pixel of the pane, picture or not.
     PaneCodes readPane();
     // `listener` runs right after each buffer swap of this pane from now on,
@@ -89,6 +93,7 @@ private:
     bool bRendererInitialised = false;
     int nViewMode = 0;
     std::optional<PanePixel> probe;
+    std::optional<PixelRect> region;
     PaneCodes probeCodes;
     std::vector<std::function<void(bool)>> swapListeners;
     bool bExposed = false;

@@ -82,6 +82,7 @@ const std::vector<MenuSpec> kMenus = {
       kSeparator,
       {"actionTexel_Values", "Values on Texels"},
       {"actionPane_Levels", "Pane Levels..."},
+      {"actionStatistics", "Statistics...", MenuEntry::Added},
       {"menuCompare", "Compare", MenuEntry::Submenu},
       kSeparator,
       {"actionZoom_One", "Zoom 1"},
@@ -202,7 +203,7 @@ TEST_F(MainWindowForm, ActionsAreMadeInFormOrderAndArePlain)
     }
     EXPECT_EQ(made, QStringList({"actionOpen_Image", "actionExit", "actionImage_Information", "actionTest_Image",
                                  "actionScaleImage", "actionAbout", "actionView_mode", "actionCopy_Pixel_Values",
-                                 "actionTexel_Values", "actionPane_Levels", "actionWatch_for_Changes",
+                                 "actionTexel_Values", "actionPane_Levels", "actionStatistics", "actionWatch_for_Changes",
                                  "actionCancel_Open", "actionExport_Panes", "actionSave_Displayed_Picture",
                                  "actionZoom_One", "actionFit", "actionZoom_In", "actionZoom_Out",
                                  "actionPan_Left", "actionPan_Right", "actionPan_Up", "actionPan_Down",
