@@ -487,6 +487,8 @@ void zpvViewerWin::showPattern(const TestPattern &pattern)
     }
     pOpener->pictureReplaced();
     pInspector->setSourceType(GL_HALF_FLOAT);
+    if (eStartZoom == StartZoom::One)
+        pViewer->setZoom(1.0f);
     strImageInfo = patternDescription(pattern);
     renderBothPanes();
 }

@@ -429,6 +429,29 @@ TEST_F(CommandLine, ExportsThePanesAndExits)
     EXPECT_EQ(codesIn(QDir(out).filePath("left.png")), 16);
     EXPECT_EQ(codesIn(QDir(out).filePath("right.png")), 4);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter("left").size(), 0);
+    // At zoom 1 the 16 x 8 file covers 128 pixels of each pane, a pattern its
+    // own size in texels.
+    const auto pixelsOf = [](const QString &file, QRgb colour) {
+        const QImage image = QImage(file).convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == colour;
+        return count;
+    };
+    for (const QStringList &shown :
+         {QStringList{"blue.png"}, QStringList{"--pattern", "ramp:start=1023,end=1023,steps=1,channels=b,size=16x8"}}) {
+        SCOPED_TRACE(shown.join(' ').toStdString());
+        QTemporaryDir at;
+        QProcess run;
+        run.setProcessEnvironment(keepingGlDriver(QProcessEnvironment::systemEnvironment()));
+        run.setWorkingDirectory(dir.path());
+        run.start(QCoreApplication::applicationDirPath() + "/corvane",
+                  shown + QStringList{"--zoom", "1", "--export-panes", at.path()});
+        ASSERT_TRUE(run.waitForFinished(30000));
+        EXPECT_EQ(run.exitCode(), 0);
+        EXPECT_EQ(pixelsOf(QDir(at.path()).filePath("right.png"), qRgb(0, 0, 255)), 16 * 8);
+    }
 }
 
 TEST_F(CommandLine, HelpListsThePatternsAndTheirArguments)
