@@ -5,8 +5,10 @@
 #include "MainWindowFixture.h"
 #include "OpenStatistics.h"
 #include "PaneProbe.h"
+#include "FirstModal.h"
 #include "HalfFloat.h"
 #include "PixelReadoutLabel.h"
+#include "ReportDlg.h"
 #include "TestDisplay.h"
 #include "TestPattern.h"
 #include "Xdotool.h"
@@ -142,6 +144,23 @@ TEST_F(Region, AShiftClickOrEscClearsIt)
     ASSERT_NO_FATAL_FAILURE(pressKeys({"Escape"}));
     EXPECT_TRUE(reportSays("picture texels 131072")) << regionLine().toStdString();
     EXPECT_FALSE(window->isFullScreen());
+}
+
+// View > Compare > Compare Figures... over the region only.
+TEST_F(Region, TheComparisonFiguresAreTakenOverTheRegion)
+{
+    window->findChild<QAction *>("actionUse_As_Reference")->trigger();
+    ASSERT_TRUE(viewer()->hasReference());
+    ASSERT_NO_FATAL_FAILURE(shiftDrag({500, 40}, {503, 41}));
+    ASSERT_TRUE(reportSays("region 500 40 4 2 texels 8")) << regionLine().toStdString();
+    QString figures;
+    FirstModal<ReportDlg> watch(50, [&](ReportDlg &dialog) {
+        figures = dialog.report();
+        dialog.reject();
+    });
+    window->findChild<QAction *>("actionCompare_Figures")->trigger();
+    ASSERT_TRUE(watch.seen());
+    EXPECT_EQ(figures.section('\n', 1, 1), "region 500 40 4 2") << figures.toStdString();
 }
 
 } // namespace
