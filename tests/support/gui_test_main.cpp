@@ -20,6 +20,7 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
+#include <sanitizer/lsan_interface.h>
 
 // Mesa unloads its driver before the leak checker reports, which leaves the
 // driver's own leaks without a name to suppress them by; pinning the driver
@@ -64,5 +65,18 @@ int main(int argc, char **argv)
         return 2;
     setenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The toolkit's Wayland client (6.4) can hang for good as it ends: its
+    // event thread, handling a frame callback of a window that is gone,
+    // waits on that window's lock while the display waits for the thread.
+    // Everything the tests check has been checked by then, the leaks too.
+    if (testOnWayland()) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_do_leak_check();
+#endif
+        std::_Exit(result);
+    }
+    return result;
 }
