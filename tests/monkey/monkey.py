@@ -194,14 +194,17 @@ class Run:
     def after_exit(self):
         """A viewer that has gone: a clean exit starts a new one, anything else is a fault."""
         self.viewer.close_log()
+        clean = 0
         if self.viewer.report and self.wayland and self.viewer.report.startswith("ERROR: LeakSanitizer"):
             with open(self.viewer.log_path, errors="replace") as handle:
                 if only_wayland_clipboard_leak(handle.read()):
                     self.note("# the toolkit's Wayland clipboard kept the last copy past exit, as it does")
                     self.viewer.report = None
+                    # The sanitizer's exit code for a leak.
+                    clean = 1
         if self.viewer.report:
             raise Fault("the sanitizer reported: " + self.viewer.report)
-        if self.viewer.process.returncode != 0:
+        if self.viewer.process.returncode not in (0, clean):
             raise Fault("the viewer died: " + self.viewer.exit_description())
         self.note("# viewer %d exited with code 0" % self.viewer.generation)
 
