@@ -307,7 +307,10 @@ class Run:
     def quick_check(self):
         viewer = self.viewer
         if viewer.poll_log():
-            raise Fault("the sanitizer reported: " + viewer.report)
+            if not viewer.report.startswith("ERROR: LeakSanitizer"):
+                raise Fault("the sanitizer reported: " + viewer.report)
+            # A leak report comes as the viewer exits: judged with the exit.
+            viewer.wait(60)
         if not viewer.alive():
             self.after_exit()
             self.start_viewer()
@@ -338,7 +341,7 @@ class Run:
         self.viewer.poll_log()
         if not self.viewer.alive():
             return self.quick_check()
-        frames, panes = self.viewer.frames, self.seat.pane_sizes()
+        frames, panes, before = self.viewer.frames, self.seat.pane_sizes(), self.seat.main_rect()
         started = time.monotonic()
         if self.seat.resize(fw, fh) is None:
             return
@@ -354,6 +357,10 @@ class Run:
         self.note("#   the panes drew %.2f s after the resize" % (time.monotonic() - started))
         if not self.wayland:
             while self.seat.pane_sizes() == panes:
+                if self.seat.main_rect() == before:
+                    # Put back: no smaller than the window's minimum size.
+                    self.note("#   the window kept its size %s" % before)
+                    break
                 if time.monotonic() - started > self.options.answer_seconds:
                     raise Fault("the panes kept their size %s for %g s after a resize"
                                 % (panes, self.options.answer_seconds))
