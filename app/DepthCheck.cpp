@@ -2,6 +2,7 @@
 
 #include "AfterFirstFrame.h"
 #include "DepthVerdict.h"
+#include "GlWindowSystem.h"
 #include "LevelCount.h"
 #include "TestPattern.h"
 #include "zpvGLWidget.h"
@@ -56,7 +57,22 @@ bool waitUntilShown(zpvGLWidget *left, zpvGLWidget *right, QWidget *host)
     return shown;
 }
 
-DepthCheckPane readPane(zpvGLWidget *pane)
+// The fewest distinct codes any colour channel holds.
+int codesHeld(const PaneCodes &read)
+{
+    const PaneLevels levels = countLevels(read);
+    if (levels.pixels == 0)
+        return 0;
+    int fewest = levels.channels[0].distinct;
+    for (const ChannelLevels &channel : levels.channels)
+        fewest = std::min(fewest, channel.distinct);
+    return fewest;
+}
+
+// What the pane's framebuffer holds of the ramp and, where the window system
+// lets it be read, what the display server holds of it: the desktop shows
+// the fewer.
+DepthCheckPane readPane(zpvGLWidget *pane, const zpvViewer &viewer)
 {
     DepthCheckPane read;
     const SurfaceFacts facts = pane->facts();
@@ -67,10 +83,14 @@ DepthCheckPane readPane(zpvGLWidget *pane)
     read.greenBits = facts.obtained.greenBits;
     read.blueBits = facts.obtained.blueBits;
     read.alphaBits = facts.obtained.alphaBits;
-    const PaneLevels levels = countLevels(pane->readPicture());
-    read.codesShown = levels.pixels ? levels.channels[0].distinct : 0;
-    for (const ChannelLevels &channel : levels.channels)
-        read.codesShown = std::min(read.codesShown, channel.distinct);
+    const PaneCodes drawn = pane->readPicture();
+    read.codesShown = codesHeld(drawn);
+    const QSize size = pane->deviceSize();
+    const PixelRect ramp = picturePixels(viewer.placedIn(size.width(), pane->viewMode()), size.width(), size.height());
+    PaneCodes shown;
+    if (glws::windowSystem().readShownCodes(pane->drawable(), ramp.x, ramp.y, ramp.width, ramp.height, drawn.bits,
+                                            shown))
+        read.codesShown = std::min(read.codesShown, codesHeld(shown));
     return read;
 }
 
@@ -111,7 +131,7 @@ int runDepthCheck(int &argc, char **argv)
         return 1;
     }
     viewer->setZoom(1.0f);
-    const DepthVerdict verdict = depthVerdict(readPane(left), readPane(right));
+    const DepthVerdict verdict = depthVerdict(readPane(left, *viewer), readPane(right, *viewer));
     std::fputs(verdict.text.c_str(), stdout);
     viewer.reset();
     return verdict.exitCode;

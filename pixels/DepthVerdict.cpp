@@ -25,7 +25,7 @@ std::string shortfall(const DepthCheckPane &left, const DepthCheckPane &right)
     if (!tenBitConfig(left))
         return "the left pane shows " + std::to_string(left.greenBits) + " bits: no 10-bit config";
     if (left.codesShown < kDepthCheckCodes)
-        return "the left pane shows " + shown + " codes: its 10-bit config keeps fewer than 10 bits";
+        return "the left pane shows " + shown + " codes: fewer than 10 bits reach the screen";
     if (right.windowSystem.empty())
         return "the right pane shows nothing to compare with: it got no GL context";
     if (right.codesShown > kDepthCheckMostEightBitCodes)

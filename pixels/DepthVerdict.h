@@ -9,7 +9,7 @@ struct DepthCheckPane {
     int greenBits = 0;
     int blueBits = 0;
     int alphaBits = 0;
-    int codesShown = 0;  // distinct codes of the ramp's bands read back
+    int codesShown = 0;  // distinct codes of the ramp's bands read back, framebuffer and server
 };
 
 // The ramp's bands: 16 consecutive 10-bit codes, which 8 bits reduce to 4.

@@ -46,6 +46,10 @@ public:
     }
     int swapInterval(Drawable *drawable) override { return inner_->swapInterval(drawable); }
     std::string implementationName() override { return inner_->implementationName(); }
+    bool readShownCodes(Drawable *drawable, int x, int y, int width, int height, int bits, PaneCodes &codes) override
+    {
+        return inner_->readShownCodes(drawable, x, y, width, height, bits, codes);
+    }
 
 private:
     bool refused(Drawable *drawable, Context *shareWith)

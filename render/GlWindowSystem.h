@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PaneCode.h"
 #include "PixelFormat.h"
 
 #include <cstdint>
@@ -82,6 +83,17 @@ public:
 
     // One-line name of the window system and its GL binding, for diagnostics.
     virtual std::string implementationName() = 0;
+
+    // What the display server itself holds for `width` x `height` pixels of
+    // the surface from (x, y), after every swap so far, as codes of `bits`
+    // bits a channel, rows top first: what the desktop shows, past the
+    // framebuffer. false where the window system lets no client read that
+    // back (a Wayland compositor keeps its output to itself).
+    virtual bool readShownCodes(Drawable *drawable, int x, int y, int width, int height, int bits, PaneCodes &codes)
+    {
+        (void)drawable, (void)x, (void)y, (void)width, (void)height, (void)bits, (void)codes;
+        return false;
+    }
 
     // Contexts share objects only from creation on, so joining means making
     // `joiner` anew as a sibling of `owner`. Sound only while `joiner` holds

@@ -241,10 +241,26 @@ public:
     bool setSwapInterval(Drawable *drawable, int interval) override;
     int swapInterval(Drawable *drawable) override;
     std::string implementationName() override;
+    bool readShownCodes(Drawable *drawable, int x, int y, int width, int height, int bits, PaneCodes &codes) override;
 
 private:
     Extensions extensions;
 };
+
+// A channel of an X pixel under `mask`, as a code of `bits` bits: exact
+// where the server keeps that many, rounded where it keeps another number.
+int channelCode(unsigned long pixel, unsigned long mask, int bits)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1ul))
+        ++shift;
+    const unsigned long top = mask >> shift;
+    const unsigned long value = (pixel & mask) >> shift;
+    const unsigned long wanted = (1ul << bits) - 1;
+    return top == wanted ? int(value) : int((value * wanted + top / 2) / top);
+}
 
 } // namespace
 
@@ -438,6 +454,37 @@ std::string GlxWindowSystem::implementationName()
     const char *vendor = glXGetClientString(dpy, GLX_VENDOR);
     const char *version = glXGetClientString(dpy, GLX_VERSION);
     return std::string("GLX ") + (version ? version : "?") + " (" + (vendor ? vendor : "?") + ")";
+}
+
+bool GlxWindowSystem::readShownCodes(Drawable *drawable, int x, int y, int width, int height, int bits,
+                                     PaneCodes &codes)
+{
+    auto *glx = static_cast<GlxDrawable *>(drawable);
+    Display *dpy = display();
+    if (!glx || !glx->window || !dpy || width <= 0 || height <= 0 || bits <= 0 || bits > 16)
+        return false;
+    // After the swaps the server has been asked for, and a window that is not
+    // viewable is an error to catch rather than to die of.
+    XErrorTrap trap(dpy);
+    XImage *image = XGetImage(dpy, glx->window, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (trap.failed() || !image) {
+        if (image)
+            XDestroyImage(image);
+        return false;
+    }
+    codes.bits = bits;
+    codes.width = width;
+    codes.height = height;
+    codes.codes.resize(std::size_t(width) * std::size_t(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            const unsigned long p = XGetPixel(image, column, row);
+            codes.codes[std::size_t(row) * std::size_t(width) + std::size_t(column)] = {
+                channelCode(p, image->red_mask, bits), channelCode(p, image->green_mask, bits),
+                channelCode(p, image->blue_mask, bits)};
+        }
+    XDestroyImage(image);
+    return true;
 }
 
 std::unique_ptr<WindowSystem> makeGlxWindowSystem()

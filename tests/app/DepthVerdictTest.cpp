@@ -23,7 +23,7 @@ TEST(DepthVerdict, EachCaseSaysWhatWasSeen)
         {pane(10, 2, 16), pane(8, 8, 5), 0, "verdict: the left pane shows 10 bits\n"},
         {pane(8, 8, 4), pane(8, 8, 4), 1, "verdict: the left pane shows 8 bits: no 10-bit config\n"},
         {pane(10, 2, 4), pane(8, 8, 4), 1,
-         "verdict: the left pane shows 4 of 16 codes: its 10-bit config keeps fewer than 10 bits\n"},
+         "verdict: the left pane shows 4 of 16 codes: fewer than 10 bits reach the screen\n"},
         {pane(10, 2, 16), pane(8, 8, 16), 1,
          "verdict: the right pane shows 16 of 16 codes: it is no 8-bit pane to compare with\n"},
         {DepthCheckPane{}, pane(8, 8, 4), 1, "verdict: the left pane shows nothing: it got no GL context\n"},
