@@ -67,7 +67,8 @@ TEST(DepthCheck, SaysWhetherTheLeftPaneShowsTenBits)
         // The fallback is an 8-bit pane like the right one, and shows as few codes.
         EXPECT_TRUE(lines[0].startsWith(QString("left %1 8 8 8 ").arg(system))) << lines[0].toStdString();
         EXPECT_TRUE(lines[0].endsWith(" bits: narrow ramp 4 of 16 codes")) << lines[0].toStdString();
-        EXPECT_EQ(lines[1].toStdString(), QString("right %1 8 8 8 8 bits: narrow ramp 4 of 16 codes").arg(system).toStdString());
+        EXPECT_EQ(lines[1].toStdString(),
+                  QString("right %1 8 8 8 8 bits: narrow ramp 4 of 16 codes").arg(system).toStdString());
         EXPECT_EQ(lines[2].toStdString(), "verdict: the left pane shows 8 bits: no 10-bit config");
         EXPECT_TRUE(lines[3].isEmpty());
     }

@@ -203,8 +203,9 @@ TEST_F(MainWindowForm, ActionsAreMadeInFormOrderAndArePlain)
     }
     EXPECT_EQ(made, QStringList({"actionOpen_Image", "actionExit", "actionImage_Information", "actionTest_Image",
                                  "actionScaleImage", "actionAbout", "actionView_mode", "actionCopy_Pixel_Values",
-                                 "actionTexel_Values", "actionPane_Levels", "actionStatistics", "actionWatch_for_Changes",
-                                 "actionCancel_Open", "actionExport_Panes", "actionSave_Displayed_Picture",
+                                 "actionTexel_Values", "actionPane_Levels", "actionStatistics",
+                                 "actionWatch_for_Changes", "actionCancel_Open", "actionExport_Panes",
+                                 "actionSave_Displayed_Picture",
                                  "actionZoom_One", "actionFit", "actionZoom_In", "actionZoom_Out",
                                  "actionPan_Left", "actionPan_Right", "actionPan_Up", "actionPan_Down",
                                  "actionFull_Screen", "actionEscape", "actionNext_File", "actionPrevious_File",

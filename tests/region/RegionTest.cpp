@@ -146,6 +146,24 @@ TEST_F(Region, AShiftClickOrEscClearsIt)
     EXPECT_FALSE(window->isFullScreen());
 }
 
+// The file's values stay as they are; the panes' codes follow the display
+// controls: a stop brighter doubles the ramp's codes.
+TEST_F(Region, TheStatisticsFollowTheDisplayControls)
+{
+    ASSERT_NO_FATAL_FAILURE(shiftDrag({470, 40}, {480, 60}));
+    ASSERT_TRUE(reportSays("region 470 40 11 21 texels 231")) << regionLine().toStdString();
+    const QString values = statistics->report().section('\n', 1, 4);
+    const QString rightCodes = "right pane, 8-bit, 924 picture pixels read\nred %1 codes, %2 to %3\n";
+    EXPECT_TRUE(statistics->report().contains(rightCodes.arg(4).arg(117).arg(120)))
+        << statistics->report().toStdString();
+    window->findChild<QAction *>("actionExposure_Up")->trigger();
+    window->findChild<QAction *>("actionExposure_Up")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return statistics->report().contains(rightCodes.arg(6).arg(234).arg(239)); }, 10000))
+        << statistics->report().toStdString();
+    EXPECT_EQ(statistics->report().section('\n', 1, 4), values);
+}
+
 // View > Compare > Compare Figures... over the region only.
 TEST_F(Region, TheComparisonFiguresAreTakenOverTheRegion)
 {
