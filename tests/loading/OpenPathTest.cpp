@@ -104,7 +104,13 @@ TEST_F(OpenPath, AWatchedChangeWaitsForTheUsersOpenAndF5StartsThatOpenAfresh)
     const QString second = picture("second.png", 60, 30, Qt::blue);
     HeldDecode hold(second);
     const unsigned taken = viewer()->imagesTaken();
-    ASSERT_NO_FATAL_FAILURE(beginThroughDialog(second));
+    // On weston the keyboard does not come back to the window once the dialog
+    // has gone, and F5 is pressed below: there the user opens it as a drop does.
+    if (testOnWayland()) {
+        window->openImage(second);
+    } else {
+        ASSERT_NO_FATAL_FAILURE(beginThroughDialog(second));
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return hold.waiting(); }, 10000));
 
     ASSERT_NO_FATAL_FAILURE(saveOver(first, 40, 30, Qt::green));
