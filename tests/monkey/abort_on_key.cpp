@@ -16,7 +16,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == key)
+        // A key bound to a shortcut reaches the widgets only as a shortcut
+        // override: the shortcut takes the press itself.
+        const bool pressed = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+        if (pressed && static_cast<QKeyEvent *>(event)->key() == key)
             std::abort();
         return QObject::eventFilter(watched, event);
     }

@@ -22,6 +22,7 @@ import collections
 import glob
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -444,6 +445,8 @@ class Run:
 
 
 def main():
+    # Stopped from outside, it still stops the servers it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     options = parse_arguments()
     servers = None
     if options.list:
