@@ -112,6 +112,16 @@ zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent, bool bWi
     connect(ui.actionCopy_Pixel_Values, SIGNAL(triggered()), pInspector, SLOT(copyPixelValues()));
     connect(ui.actionTexel_Values, SIGNAL(toggled(bool)), pInspector, SLOT(showTexelValues(bool)));
     connect(ui.actionPane_Levels, SIGNAL(triggered()), pInspector, SLOT(showPaneLevels()));
+    // Beside "Values on Texels", which draws texels sharp as well.
+    auto *sharp = new QAction(QStringLiteral("Sharp Texels"), pInspector);
+    sharp->setObjectName(QStringLiteral("actionSharp_Texels"));
+    sharp->setCheckable(true);
+    const QList<QAction *> inspectorEntries = ui.menuView->actions();
+    ui.menuView->insertAction(inspectorEntries.value(inspectorEntries.indexOf(ui.actionTexel_Values) + 1), sharp);
+    connect(sharp, &QAction::toggled, this, [this](bool bOn) {
+        pViewer->setSharpTexels(bOn);
+        renderBothPanes();
+    });
     auto *statistics = new QAction(QStringLiteral("Statistics..."), this);
     statistics->setObjectName(QStringLiteral("actionStatistics"));
     ui.menuView->insertAction(ui.menuView->actions().value(ui.menuView->actions().indexOf(ui.actionPane_Levels) + 1),

@@ -146,13 +146,14 @@ void zpvViewer::draw(int viewMode)
     // diagonal, where the error also tips magnification into minification),
     // and any error blends in a neighbour. Nearest sampling returns the
     // texel whatever the error.
-    // Magnified, every texel is a flat square of its own value, as a judge
-    // of single texels needs it: a blend would show each texel's value at
-    // its centre alone, and run into its neighbours. Below zoom 1 the
-    // program blends the four nearest texels itself, from nearest samples:
-    // the texture unit's own blend would carry a NaN texel into every pixel
-    // whose footprint touches it, at weight 0 too.
-    const bool blended = view.zoom() < 1.0f;
+    // Sharp, or with the codes on texels, a magnified texel is a flat square
+    // of its own value, as a judge of single texels needs it: a blend shows
+    // each texel's value at its centre alone. Elsewhere the program blends
+    // the four nearest texels itself, from nearest samples: the texture
+    // unit's own blend would carry a NaN texel into every pixel whose
+    // footprint touches it, at weight 0 too.
+    const float zoom = view.zoom();
+    const bool blended = zoom < 1.0f || (zoom > 1.0f && !bSharpTexels && !bTexelValues);
     if (hasImage()) {
         const GLint filter = blended && !bProgramReady ? GL_LINEAR : GL_NEAREST;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);

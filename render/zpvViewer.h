@@ -105,6 +105,10 @@ public:
     // texel covers kTexelValuesZoom pixels a side, never by draw itself, so
     // that the picture can be read back before.
     void setTexelValues(bool bShown) { bTexelValues = bShown; }
+    // Magnified texels as flat squares of their own value, to the picture's
+    // edges; also while the codes are on texels. Off, they are blended.
+    void setSharpTexels(bool bSharp) { bSharpTexels = bSharp; }
+    bool sharpTexels() const { return bSharpTexels; }
     bool texelValues() const { return bTexelValues; }
     void drawTexelValues(int viewMode);
 
@@ -175,4 +179,5 @@ private:
     bool bProgramReady = false;
     bool bProgramTried = false;
     bool bTexelValues = false;
+    bool bSharpTexels = false;
 };

@@ -501,6 +501,8 @@ TEST_F(PixelInspection, CopyPixelValuesCopiesTheReadingInItsExactForm)
 
 TEST_F(PixelInspection, CodesOnTexelsLeaveTheReadoutAndTheLevelsAlone)
 {
+    // Codes on texels draw texels sharp: sharp already, only the codes come.
+    action("actionSharp_Texels")->setChecked(true);
     action("actionTest_Image")->trigger();
     ASSERT_NO_FATAL_FAILURE(setView(true, false));
     viewer()->zoomBy(48.0f - viewer()->zoom());

@@ -81,6 +81,7 @@ const std::vector<MenuSpec> kMenus = {
       {"actionView_mode", "Continuous View"},
       kSeparator,
       {"actionTexel_Values", "Values on Texels"},
+      {"actionSharp_Texels", "Sharp Texels", MenuEntry::Added},
       {"actionPane_Levels", "Pane Levels..."},
       {"actionStatistics", "Statistics...", MenuEntry::Added},
       {"menuCompare", "Compare", MenuEntry::Submenu},

@@ -260,9 +260,10 @@ TEST_F(TwoPanes, UploadsTheDriverFailsKeepThePreviousPictureAndSaySo)
     }
 }
 
-// Magnified, every texel is a flat square of its own value, up to the
-// picture's edges: no blend with its neighbours, nor with a border.
-TEST_F(TwoPanes, MagnifiedTexelsAreFlatSquares)
+// Sharp, and while the codes are on texels, every magnified texel is a flat
+// square of its own value, up to the picture's edges: no blend with its
+// neighbours, nor with a border. Neither, and texels blend.
+TEST_F(TwoPanes, SharpTexelsAreFlatSquares)
 {
     const float reds[] = {0.2f, 0.4f, 0.6f, 0.8f};
     std::vector<float> pixels;
@@ -270,9 +271,15 @@ TEST_F(TwoPanes, MagnifiedTexelsAreFlatSquares)
         pixels.insert(pixels.end(), {red, 0.0f, 0.0f, 1.0f});
     ASSERT_TRUE(right->makeCurrent());
     ASSERT_TRUE(viewer.setImage(4, 1, pixels.data(), GL_RGBA, GL_FLOAT));
-    for (const float zoom : {7.3f, 12.0f}) {
-        SCOPED_TRACE(zoom);
-        viewer.setZoom(zoom);
+    const struct {
+        bool sharp, values;
+        float zoom;
+    } cases[] = {{true, false, 7.3f}, {true, false, 12.0f}, {false, true, 12.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.zoom);
+        viewer.setSharpTexels(c.sharp);
+        viewer.setTexelValues(c.values);
+        viewer.setZoom(c.zoom);
         for (zpvGLWidget *pane : {left, right}) {
             int width = 0;
             int height = 0;
@@ -295,6 +302,17 @@ TEST_F(TwoPanes, MagnifiedTexelsAreFlatSquares)
             }
         }
     }
+    viewer.setSharpTexels(false);
+    viewer.setTexelValues(false);
+    int width = 0;
+    int height = 0;
+    const auto blended = readPane(right, &viewer, width, height);
+    const PlacedTexture placed = viewer.placedIn(right->deviceSize().width(), right->viewMode());
+    const PanePixel first = pixelShowingTexel(placed, {0, 0});
+    const PanePixel second = pixelShowingTexel(placed, {1, 0});
+    EXPECT_NE(blended[std::size_t(first.y) * width + first.x + 5].r, blended[std::size_t(first.y) * width + first.x].r)
+        << "off, texel 0 is one flat square";
+    EXPECT_GT(second.x, first.x);
 }
 
 // Storage made ahead for a picture of another size leaves the picture on the

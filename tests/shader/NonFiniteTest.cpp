@@ -98,11 +98,32 @@ TEST_F(NonFinite, BothPanesDrawNanAndMinusInfinityAsZeroAndInfinityAsTheTop)
     }
 }
 
-// Magnified eight times, every pixel of a texel shows that texel's own
-// value to its edges: the 0.5 beside the NaN stays 0.5, where the texture
-// unit's own blend made its pixels toward the NaN NaN and drew them black.
-TEST_F(NonFinite, AMagnifiedNanLeavesItsNeighboursAsTheyAre)
+// Magnified eight times, the pixel beside a texel's centre blends in 1/16 of
+// its neighbour: the 0.5 beside the NaN shows 0.5 less 1/16 of it, as beside
+// a 0, where the texture unit's own blend made it NaN and drew it black.
+TEST_F(NonFinite, AMagnifiedNanReachesItsNeighboursOnlyAsAZero)
 {
+    viewer.setZoom(8.0f);
+    for (zpvGLWidget *pane : {panes.left, panes.right}) {
+        SCOPED_TRACE(pane == panes.left ? "left pane" : "right pane");
+        const PaneBits bits = paneBits(pane);
+        // Toward the NaN, and away from it at the picture's edge.
+        EXPECT_TRUE(showsColour(shownAt(pane, 0, 0), {0.5f * 15 / 16, 0.5f, 0.25f, 1.0f}, bits));
+        EXPECT_TRUE(showsColour(shownAt(pane, 0, -1), {0.5f, 0.5f, 0.25f, 1.0f}, bits));
+        // The NaN itself, 1/16 of the 0.75 beside it; the 0.75, 1/16 of 0.
+        EXPECT_TRUE(showsColour(shownAt(pane, 1, 0), {0.75f / 16, 0.5f, 0.25f, 1.0f}, bits));
+        EXPECT_TRUE(showsColour(shownAt(pane, 2, -1), {0.75f * 15 / 16, 0.5f, 0.25f, 1.0f}, bits));
+        // -infinity between 0.75 and 0.25 as a 0 between them.
+        EXPECT_TRUE(showsColour(shownAt(pane, 3, -1), {0.75f / 16, 0.5f, 0.25f, 1.0f}, bits));
+        EXPECT_TRUE(showsColour(shownAt(pane, 3, 0), {0.25f / 16, 0.5f, 0.25f, 1.0f}, bits));
+    }
+}
+
+// Sharp, every pixel of a texel magnified eight times shows that texel's
+// own value to its edges, the NaN's and its neighbours' alike.
+TEST_F(NonFinite, SharpTexelsShowTheNanAsZeroAndLeaveItsNeighboursAsTheyAre)
+{
+    viewer.setSharpTexels(true);
     viewer.setZoom(8.0f);
     for (zpvGLWidget *pane : {panes.left, panes.right}) {
         SCOPED_TRACE(pane == panes.left ? "left pane" : "right pane");
