@@ -19,6 +19,7 @@
 #include "PaneExportDialog.h"
 #include "PixelInspector.h"
 #include "PixelReadoutLabel.h"
+#include "QuitOnClose.h"
 #include "RegionSelection.h"
 #include "ReportDlg.h"
 #include "TestPatternMenu.h"
@@ -61,6 +62,7 @@ zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent, bool bWi
     pScaleDlg = new zpvViewerScaleDlg(this);
     auto *pointer = new DevicePointer(this);
     new ClosedWindowPointer(this);
+    new QuitOnClose(this);
     pViewer = new zpvViewer();
 
     QStringList emptyPanes;

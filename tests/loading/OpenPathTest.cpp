@@ -14,10 +14,13 @@
 #include "zpvViewer.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 #include <dlfcn.h>
 #include <sys/inotify.h>
@@ -281,6 +284,35 @@ TEST_F(OpenPath, AWatchThatCannotBeSetSaysSoAndLeavesTheItemUnchecked)
     ASSERT_NO_FATAL_FAILURE(openAndWait(picture("second.png", 60, 30)));
     EXPECT_FALSE(watch->isChecked());
     EXPECT_TRUE(news().contains("second.png cannot be watched")) << news().toStdString();
+}
+
+// The window closed while the open dialog is up (as a window manager's close
+// button does it) ends the program, as every close of the window does; the
+// toolkit alone left it running with no window at all.
+TEST_F(OpenPath, ClosingTheWindowWhileTheOpenDialogIsUpEndsTheProgram)
+{
+    driver.reset();  // the dialog stays up, as nobody answers it
+    QEventLoop program;  // the loop QApplication::exec runs
+    bool bClosed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!bClosed && qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            bClosed = true;
+            window->close();
+        }
+    });
+    watch.start(20);
+    QTimer::singleShot(0, window.get(), [this] { trigger("actionOpen_Image"); });
+    // Should the program go on, the dialog goes first so that the loops end.
+    QTimer::singleShot(20000, &program, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        program.exit(1);
+    });
+    EXPECT_EQ(program.exec(), 0);
+    EXPECT_TRUE(bClosed) << "the open dialog never came up";
+    EXPECT_FALSE(window->isVisible());
+    driver = std::make_unique<FileDialogDriver>();
 }
 
 TEST_F(OpenPath, StepsGoThroughTheFilesGivenInTheirOrder)
