@@ -20,7 +20,6 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
-#include <sanitizer/lsan_interface.h>
 
 // Mesa unloads its driver before the leak checker reports, which leaves the
 // driver's own leaks without a name to suppress them by; pinning the driver
@@ -69,14 +68,16 @@ int main(int argc, char **argv)
     // The toolkit's Wayland client (6.4) can hang for good as it ends: its
     // event thread, handling a frame callback of a window that is gone,
     // waits on that window's lock while the display waits for the thread.
-    // Everything the tests check has been checked by then, the leaks too.
+    // Everything the tests check has been checked by then. The sanitizer
+    // build goes through the teardown all the same: what the toolkit and
+    // the libraries below it free there is what the leak checker is to see
+    // freed.
+#if !defined(__SANITIZE_ADDRESS__)
     if (testOnWayland()) {
         std::fflush(stdout);
         std::fflush(stderr);
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_do_leak_check();
-#endif
         std::_Exit(result);
     }
+#endif
     return result;
 }
