@@ -20,15 +20,7 @@ namespace {
 
 class FolderAndReload : public LoadingWindow {
 protected:
-    void SetUp() override
-    {
-        // Each test starts with nothing remembered.
-        viewerSettings().clear();
-        LoadingWindow::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NO_FATAL_FAILURE(takeKeyboard(window.get()));
-    }
+    void SetUp() override { setUpForKeys(); }
 };
 
 TEST_F(FolderAndReload, StepsThroughTheFoldersImagesInNaturalOrderWithoutWrapping)

@@ -2,6 +2,7 @@
 
 #include "HeldDecode.h"
 #include "TestFiles.h"
+#include "ViewerSettings.h"
 #include "Xdotool.h"
 
 #include "zpvGLWidget.h"
@@ -44,6 +45,15 @@ void LoadingWindow::SetUp()
     right = window->findChild<zpvGLWidget *>("Image8BWidget");
     ASSERT_TRUE(left && right);
     startupBoxes = watcher->seen().size();
+}
+
+void LoadingWindow::setUpForKeys()
+{
+    viewerSettings().clear();
+    LoadingWindow::SetUp();
+    if (HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(takeKeyboard(window.get()));
 }
 
 void LoadingWindow::TearDown()

@@ -40,6 +40,9 @@ class LoadingWindow : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // SetUp for tests that press keys: nothing remembered from another
+    // test, and the keyboard the window's.
+    void setUpForKeys();
 
     zpvViewer *viewer() const;
     void trigger(const char *actionName);

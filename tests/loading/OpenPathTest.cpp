@@ -14,7 +14,6 @@
 #include "zpvViewer.h"
 
 #include <QAction>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
@@ -53,14 +52,7 @@ namespace {
 
 class OpenPath : public LoadingWindow {
 protected:
-    void SetUp() override
-    {
-        viewerSettings().clear();
-        LoadingWindow::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NO_FATAL_FAILURE(takeKeyboard(window.get()));
-    }
+    void SetUp() override { setUpForKeys(); }
 
     void TearDown() override
     {
@@ -292,7 +284,6 @@ TEST_F(OpenPath, AWatchThatCannotBeSetSaysSoAndLeavesTheItemUnchecked)
 TEST_F(OpenPath, ClosingTheWindowWhileTheOpenDialogIsUpEndsTheProgram)
 {
     driver.reset();  // the dialog stays up, as nobody answers it
-    QEventLoop program;  // the loop QApplication::exec runs
     bool bClosed = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -304,12 +295,14 @@ TEST_F(OpenPath, ClosingTheWindowWhileTheOpenDialogIsUpEndsTheProgram)
     watch.start(20);
     QTimer::singleShot(0, window.get(), [this] { trigger("actionOpen_Image"); });
     // Should the program go on, the dialog goes first so that the loops end.
-    QTimer::singleShot(20000, &program, [&] {
+    QTimer::singleShot(20000, window.get(), [] {
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
-        program.exit(1);
+        QCoreApplication::exit(1);
     });
-    EXPECT_EQ(program.exec(), 0);
+    // The program's own loop: it alone starts afresh the loops that an exit
+    // ends, for the tests that follow.
+    EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(bClosed) << "the open dialog never came up";
     EXPECT_FALSE(window->isVisible());
     driver = std::make_unique<FileDialogDriver>();
