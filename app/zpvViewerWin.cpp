@@ -48,6 +48,8 @@
 
 namespace {
 const char *const kMessageTitle = "Corvane";
+// A compare mode or the figures asked for before there is a reference.
+const char *const kNoReference = "There is no reference to compare with: File > Open Reference... first.";
 } // namespace
 
 zpvViewerWin::zpvViewerWin(QWidget *parent) : zpvViewerWin(decoderProgramPath(), parent) {}
@@ -400,7 +402,7 @@ void zpvViewerWin::clearReference()
 void zpvViewerWin::setCompareMode(CompareMode mode)
 {
     if (!pViewer->hasReference()) {
-        pStatus->say(QStringLiteral("There is no reference to compare with: File > Open Reference... first."));
+        pStatus->say(QLatin1String(kNoReference));
         return;
     }
     pViewer->setCompareMode(mode);
@@ -413,7 +415,7 @@ void zpvViewerWin::showCompareFigures()
     std::vector<std::uint16_t> picture;
     std::vector<std::uint16_t> reference;
     if (!pViewer->hasReference()) {
-        pStatus->say(QStringLiteral("There is no reference to compare with: File > Open Reference... first."));
+        pStatus->say(QLatin1String(kNoReference));
         return;
     }
     if (!ui.Image8BWidget->makeCurrent() || !pViewer->readHalves(false, picture)
