@@ -42,6 +42,8 @@ int paddedRowBytes(int bytes)
     return (bytes + 3) / 4 * 4;
 }
 
+} // namespace
+
 QByteArray pngBytes(const QImage &image)
 {
     QByteArray bytes;
@@ -50,8 +52,6 @@ QByteArray pngBytes(const QImage &image)
     image.save(&buffer, "PNG");
     return bytes;
 }
-
-} // namespace
 
 QByteArray RgbPicture::packedRgb() const
 {
