@@ -10,8 +10,9 @@
 namespace {
 
 constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-// Ancillary chunks are held in memory while the file is read; a file whose
-// text and profiles come to more than this is no picture worth the memory.
+// Ancillary chunks are held in memory while the file is read; a chunk or
+// chunks together larger than this are no picture worth the memory. The
+// pixel data is not held, and not limited.
 constexpr std::size_t kChunkCacheBytes = std::size_t(8) << 20;
 
 enum ColourType { kGrey = 0, kRgb = 2, kIndexed = 3, kGreyAlpha = 4, kRgba = 6 };
@@ -156,7 +157,7 @@ ReadResult readPngIntoImage0(const ByteSpan &file, const ReadProgress &progress)
     spng_ihdr header{};
     if (!context || spng_set_png_stream(context.get(), FileStream::read, &stream) != 0
         || spng_set_image_limits(context.get(), DecodedCanvas::kMaxSide, DecodedCanvas::kMaxSide) != 0
-        || spng_set_chunk_limits(context.get(), file.size(), kChunkCacheBytes) != 0
+        || spng_set_chunk_limits(context.get(), kChunkCacheBytes, kChunkCacheBytes) != 0
         || spng_get_ihdr(context.get(), &header) != 0)
         return ReadResult::NotMine;
     // The size rule of the own readers, before a byte of pixels is allocated.

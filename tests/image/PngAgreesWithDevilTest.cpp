@@ -266,6 +266,16 @@ QByteArray ihdr(std::uint32_t width, std::uint32_t height, int depth, int colour
     return data.append(char(depth)).append(char(colourType)).append('\0').append('\0').append(char(interlace));
 }
 
+// The last byte of the only IDAT chunk, the end of the zlib stream's own
+// checksum, changed; the chunk's checksum made to agree.
+QByteArray withAdlerDamaged(const QByteArray &file)
+{
+    const qsizetype idat = file.indexOf("IDAT") - 4;
+    QByteArray data = file.mid(idat + 8, chunkLength(file, idat));
+    data[data.size() - 1] = char(data[data.size() - 1] ^ 1);
+    return file.left(idat) + pngChunk("IDAT", data) + file.mid(idat + 12 + chunkLength(file, idat));
+}
+
 } // namespace
 
 TEST_F(PngAgreesWithDevil, BothTurnDownDamagedFiles)
@@ -290,6 +300,7 @@ TEST_F(PngAgreesWithDevil, BothTurnDownDamagedFiles)
         {"a wrong IDAT checksum", badIdatChecksum},
         {"a wrong IHDR checksum", badHeaderChecksum},
         {"compressed data that does not inflate", badDeflate},
+        {"a wrong checksum of the compressed data", withAdlerDamaged(good)},
         {"cut inside IDAT", good.left(idat + 20)},
         {"pixels for fewer rows than the header says", tooFewRows},
         {"width 0", withChunkReplaced(good, 0, "IHDR", ihdr(0, 11, 8, 2))},
@@ -335,6 +346,20 @@ TEST_F(PngAgreesWithDevil, FilesCutShortAtEveryByteGetDevilsVerdict)
             EXPECT_EQ(difference(devil, everyDecoder), "");
         }
     }
+}
+
+// Past the memory libspng may keep for the chunks besides the pixels.
+TEST_F(PngAgreesWithDevil, AFileOfManyMegabytesIsLibspngs)
+{
+    PngPicture large = picture(1024, 1024, 6, 16);
+    large.compressionLevel = 0;
+    const QByteArray bytes = pngFile(large);
+    ASSERT_GT(bytes.size(), 8 << 20);
+    const HandedOver devil = throughDevil(bytes);
+    ReadResult result = ReadResult::NotMine;
+    const HandedOver spng = throughSpng(bytes, result);
+    EXPECT_EQ(result, ReadResult::Decoded);
+    EXPECT_EQ(difference(devil, spng), "");
 }
 
 TEST_F(PngAgreesWithDevil, AHeaderOverThePixelLimitIsRefusedUnread)

@@ -37,12 +37,12 @@ void appendRows(QByteArray &out, const PngPicture &picture, int x0, int y0, int 
     }
 }
 
-QByteArray compressed(const QByteArray &raw)
+QByteArray compressed(const QByteArray &raw, int level)
 {
     uLongf size = compressBound(uLong(raw.size()));
     QByteArray out(qsizetype(size), '\0');
     compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(raw.constData()),
-              uLong(raw.size()), 9);
+              uLong(raw.size()), level);
     out.resize(qsizetype(size));
     return out;
 }
@@ -96,7 +96,7 @@ QByteArray pngFile(const PngPicture &picture)
         file += pngChunk("PLTE", bytes(picture.palette));
     if (!picture.transparency.empty())
         file += pngChunk("tRNS", bytes(picture.transparency));
-    file += pngChunk("IDAT", compressed(raw));
+    file += pngChunk("IDAT", compressed(raw, picture.compressionLevel));
     file += pngChunk("IEND", {});
     return file;
 }

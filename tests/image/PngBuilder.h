@@ -14,6 +14,7 @@ struct PngPicture {
     int bitDepth = 8;
     int colourType = 2;   // 0 grey, 2 RGB, 3 indexed, 4 grey + alpha, 6 RGBA
     bool interlaced = false;
+    int compressionLevel = 9;   // zlib's: 0 stores the rows as they are
     // Every channel of every pixel, top row first, as the file stores it.
     std::vector<std::uint16_t> samples;
     std::vector<std::uint8_t> palette;       // RGB triplets; a PLTE chunk where not empty
