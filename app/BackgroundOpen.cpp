@@ -10,6 +10,7 @@ namespace {
 constexpr int kProgressEveryMs = 100;
 constexpr int kPollEveryMs = 10;
 constexpr int kSizePollEveryMs = 2;
+constexpr int kBandPollEveryMs = 2;
 // A decoder notes the size right after reading the header, or never.
 constexpr int kSizeNoteWithinMs = 1000;
 } // namespace
@@ -27,6 +28,8 @@ BackgroundOpen::BackgroundOpen(WarmDecoder &decoder, std::function<void(DecodeOu
     });
     sizePoll.setInterval(kSizePollEveryMs);
     connect(&sizePoll, &QTimer::timeout, this, &BackgroundOpen::lookForSizeNote);
+    bandPoll.setInterval(kBandPollEveryMs);
+    connect(&bandPoll, &QTimer::timeout, this, &BackgroundOpen::lookForBand);
     progressTimer.setInterval(kProgressEveryMs);
     connect(&progressTimer, &QTimer::timeout, this, &BackgroundOpen::tellProgress);
     progressDelay.setSingleShot(true);
@@ -86,12 +89,22 @@ void BackgroundOpen::lookForSizeNote()
     sizePoll.stop();
     if (fnSizeNoted)
         fnSizeNoted(width, height);
+    if (fnBand)
+        bandPoll.start();
+}
+
+void BackgroundOpen::lookForBand()
+{
+    PixelBand band;
+    if (pRunning && pRunning->readyBand(band) && !fnBand(band))
+        bandPoll.stop();
 }
 
 void BackgroundOpen::cancel()
 {
     poll.stop();
     sizePoll.stop();
+    bandPoll.stop();
     progressDelay.stop();
     progressTimer.stop();
     // It may be telling of the end right now: it goes once that is done.

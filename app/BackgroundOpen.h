@@ -32,6 +32,9 @@ public:
     // `sizeNoted` hears the picture's size as soon as the decoder notes it,
     // before the pixels are decoded, at most once a decode.
     void onSizeNoted(std::function<void(int, int)> sizeNoted) { fnSizeNoted = std::move(sizeNoted); }
+    // `band` hears, after the size, each band of rows the decoder has
+    // finished, until it returns false: nothing takes them.
+    void onBand(std::function<bool(const PixelBand &)> band) { fnBand = std::move(band); }
     bool running() const { return pRunning != nullptr; }
     // Stops the decoder; `done` hears nothing of it.
     void cancel();
@@ -42,11 +45,13 @@ private:
     void end();
     void tellProgress();
     void lookForSizeNote();
+    void lookForBand();
 
     WarmDecoder &rDecoder;
     std::function<void(DecodeOutcome, DecodedImage &)> fnDone;
     std::function<void(double)> fnProgress;
     std::function<void(int, int)> fnSizeNoted;
+    std::function<bool(const PixelBand &)> fnBand;
     std::unique_ptr<RunningDecode> pRunning;
     std::unique_ptr<QSocketNotifier> pEndNotifier;
     ShowableCheck fnCanShow;
@@ -54,6 +59,8 @@ private:
     // The size note comes early in a decode, and storage made from it is
     // worth more the sooner it starts: looked for often until it is there.
     QTimer sizePoll;
+    // Bands come while the decoder converts, each worth uploading at once.
+    QTimer bandPoll;
     QTimer progressDelay;
     QTimer progressTimer;
     QElapsedTimer clock;

@@ -30,6 +30,10 @@ ImageOpener::ImageOpener(const QString &decoderPath, const QStringList &folderPa
     pOpen->onSizeNoted([this](int nWidth, int nHeight) {
         display.prepareStorage(nWidth, nHeight, current.origin == Origin::Reference);
     });
+    // The picture is then whole one band's upload after the decoder ends.
+    pOpen->onBand([this](const PixelBand &band) {
+        return display.uploadBand && display.uploadBand(band, current.origin == Origin::Reference);
+    });
     pRecent = new RecentFiles(
         recentMenu, [this](const QString &path) { open(path); },
         [this](const QString &path, const QString &reason) {

@@ -26,6 +26,9 @@ struct OpenTarget {
     // that picture will not come.
     std::function<void(int, int, bool)> prepareStorage;
     std::function<void()> dropPreparedStorage;
+    // A band of that picture's rows, top first, into that storage, and
+    // whether it took it; it shows nothing of them until the picture is whole.
+    std::function<bool(const PixelBand &, bool)> uploadBand;
     // Puts the decoded picture of the file up, keeping zoom and pan if the
     // last argument says so and the size stays. false: the display could not
     // take it, and the picture shown before stays as it was.

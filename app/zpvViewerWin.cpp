@@ -270,6 +270,10 @@ void zpvViewerWin::addFileMenuEntries(const QString &decoderPath)
         else
             pViewer->prepareStorage(nWidth, nHeight);
     };
+    target.uploadBand = [this](const PixelBand &band, bool bReference) {
+        return ui.Image8BWidget->makeCurrent()
+            && pViewer->fillPreparedRows(bReference, band.width, band.firstRow, band.rows, band.pixels);
+    };
     // Storage made for a picture that will not come goes at once, not with
     // the next picture.
     target.dropPreparedStorage = [this] {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -160,6 +161,35 @@ bool convertIntoResult(const RgbaHalfRows &rows, std::size_t first, std::size_t 
     return writeAllAt(kResultDescriptor, aside.data(), count * rowBytes, begin);
 }
 
+// The pool takes pieces in order but finishes them in any: the rows noted
+// ready are those of the unbroken run of finished pieces from the top.
+class RowsReady {
+public:
+    RowsReady(std::size_t pieces, std::size_t rowsPerPiece, std::size_t height)
+        : done_(pieces, false), rowsPerPiece_(rowsPerPiece), height_(height)
+    {
+    }
+
+    void pieceDone(std::size_t piece)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        done_[piece] = true;
+        const std::size_t before = unbroken_;
+        while (unbroken_ < done_.size() && done_[unbroken_])
+            ++unbroken_;
+        // Under the lock: the notes go out in the order they grow.
+        if (unbroken_ > before)
+            noteRowsReady(static_cast<std::uint32_t>(std::min(unbroken_ * rowsPerPiece_, height_)));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<bool> done_;
+    std::size_t unbroken_ = 0;
+    const std::size_t rowsPerPiece_;
+    const std::size_t height_;
+};
+
 } // namespace
 
 bool handOverResult(const HandOverImage &image, WorkerPool &pool)
@@ -176,11 +206,14 @@ bool handOverResult(const HandOverImage &image, WorkerPool &pool)
         return false;
     std::vector<std::vector<Half>> aside(pool.threads());
     std::atomic<bool> failed{false};
+    RowsReady ready(pieces, rowsPerPiece, std::size_t(rows.height()));
     pool.run(pieces, [&](std::size_t piece, unsigned thread) {
         const std::size_t first = piece * rowsPerPiece;
         const std::size_t count = std::min(rowsPerPiece, std::size_t(rows.height()) - first);
         if (!convertIntoResult(rows, first, count, aside[thread]))
             failed = true;
+        else
+            ready.pieceDone(piece);
     });
     if (failed)
         return false;
@@ -229,6 +262,12 @@ bool noteDecodedSize(int width, int height)
 {
     const SizeNote note{width, height};
     return writeAllAt(kResultDescriptor, &note, sizeof note, kSizeNoteOffset);
+}
+
+void noteRowsReady(std::uint32_t rows)
+{
+    // Like the progress, a note missed costs only the overlap.
+    writeAllAt(kResultDescriptor, &rows, sizeof rows, kRowsReadyOffset);
 }
 
 void noteReadProgress(std::uint64_t bytesRead)

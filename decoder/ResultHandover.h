@@ -24,8 +24,14 @@ bool currentImageForHandOver(HandOverImage &image);
 
 // Writes the header and the converted pixels into the memory file the viewer
 // passed as the result descriptor, the rows spread over every thread of
-// `pool`. false: a write failed. The caller has judged the size sound.
+// `pool`, noting the rows ready as they are, top first. false: a write
+// failed. The caller has judged the size sound.
 bool handOverResult(const HandOverImage &image, WorkerPool &pool);
+
+// Notes in the result file that the first `rows` rows of the picture are
+// final where they lie in the result: the viewer may upload them while the
+// rest are made. Never fewer than noted before; for the noted size only.
+void noteRowsReady(std::uint32_t rows);
 
 // Notes in the result file how far the decoder has read through the file.
 void noteReadProgress(std::uint64_t bytesRead);

@@ -456,6 +456,9 @@ DecodeOutcome RunningDecode::finish(DecodedImage &image, const ShowableCheck &ca
 {
     if (!ended_)
         stop();
+    // The bands are uploaded; and a file mapped shared, even to read, could
+    // not be sealed against writing.
+    bands_.reset();
     const DecodeOutcome outcome = stopped_ ? DecodeOutcome::TimedOut : outcomeOfStatus(status_);
     if (outcome == DecodeOutcome::Refused)
         offerRefusedSize(canShow);
@@ -479,6 +482,18 @@ bool RunningDecode::notedSize(int &width, int &height)
     width = noted_.width;
     height = noted_.height;
     return true;
+}
+
+bool RunningDecode::readyBand(PixelBand &band)
+{
+    int width = 0;
+    int height = 0;
+    if (ended_ || !notedSize(width, height))
+        return false;
+    if (!bands_)
+        bands_ = std::make_unique<ResultBands>(process_->result.get(), noted_,
+                                               resultPixelBytes(process_->limits, width, height));
+    return bands_->next(band);
 }
 
 // The decoder refused the picture as longer than the viewer's largest

@@ -2,6 +2,7 @@
 
 #include "DecodeProtocol.h"
 #include "PixelLayout.h"
+#include "ResultBands.h"
 
 #include <QString>
 
@@ -154,6 +155,10 @@ public:
     // one whatever it writes later. The result must have that size, or
     // finish() takes nothing.
     bool notedSize(int &width, int &height);
+    // The rows of the noted size the decoder has noted ready since the last
+    // band, while it works; false while there are none. The band's pixels
+    // stay mapped until this object goes.
+    bool readyBand(PixelBand &band);
     // Once ended: what came of it, and only on success a changed `image`.
     // A picture the decoder refused as too large is offered to `canShow`
     // all the same, so that the caller learns its size.
@@ -170,6 +175,7 @@ private:
     bool stopped_ = false;
     bool talking_ = false;
     SizeNote noted_{};
+    std::unique_ptr<ResultBands> bands_;
 };
 
 // One decode in a decoder started for it alone.

@@ -73,6 +73,15 @@ constexpr std::size_t kSizeNoteOffset = 40;
 static_assert(sizeof(DecodedHeader) <= kSizeNoteOffset, "the header must end before the size note");
 static_assert(kSizeNoteOffset + sizeof(SizeNote) <= kProgressOffset, "the size note must end before the progress");
 
+// As rows of the noted size become final, top first, the decoder notes here
+// how many are, as a std::uint32_t in one aligned write, so that the viewer
+// can upload them while the rest are made. The decoder's word again: the
+// viewer takes it for no more than which rows to upload, never beyond the
+// noted height, never going back; what the result is, only the header says.
+constexpr std::size_t kRowsReadyOffset = 48;
+static_assert(kSizeNoteOffset + sizeof(SizeNote) <= kRowsReadyOffset, "the size note must end before the rows");
+static_assert(kRowsReadyOffset + sizeof(std::uint32_t) <= kProgressOffset, "the rows must end before the progress");
+
 // The decoder's exit codes, away from 1: runtimes that catch a crash (a
 // sanitizer, an abort handler) commonly exit with 1, and that must read as a
 // crash, not as a file the decoder turned down.

@@ -11,6 +11,12 @@ void clearGLErrors()
     }
 }
 
+// A row of RGBA half texels, tightly packed.
+std::size_t halfRowBytes(int width)
+{
+    return std::size_t(width) * 4 * sizeof(std::uint16_t);
+}
+
 bool glFailed()
 {
     const bool failed = glGetError() != GL_NO_ERROR;
@@ -62,9 +68,13 @@ bool PictureTexture::upload(int width, int height, const void *pixels, GLenum fo
         // failure leaves the old picture.
         GLuint made = kNoTexture;
         if (nPrepared != kNoTexture && width == nPreparedWidth && height == nPreparedHeight) {
+            // The rows filled ahead are halves; a picture in another layout
+            // is not the one they were filled for.
+            const int filled = format == GL_RGBA && type == GL_HALF_FLOAT ? nPreparedRows : 0;
             made = std::exchange(nPrepared, kNoTexture);
             glBindTexture(GL_TEXTURE_2D, made);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, type, pixels);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, filled, width, height - filled, format, type,
+                            static_cast<const char *>(pixels) + std::size_t(filled) * halfRowBytes(width));
         } else {
             dropPrepared();
             made = newTexture(width, height, pixels, format, type);
@@ -104,8 +114,11 @@ GLuint PictureTexture::newTexture(int width, int height, const void *pixels, GLe
 
 bool PictureTexture::prepare(int width, int height)
 {
-    if (nPrepared != kNoTexture && width == nPreparedWidth && height == nPreparedHeight)
+    if (nPrepared != kNoTexture && width == nPreparedWidth && height == nPreparedHeight) {
+        // Rows filled for a picture that did not come are not the next one's.
+        nPreparedRows = 0;
         return true;
+    }
     dropPrepared();
     if ((held() && width == nWidth && height == nHeight) || !canHold(width, height, GL_RGBA, GL_HALF_FLOAT))
         return false;
@@ -117,6 +130,27 @@ bool PictureTexture::prepare(int width, int height)
     return true;
 }
 
+bool PictureTexture::fillPrepared(int width, int firstRow, int rows, const void *pixels)
+{
+    if (nPrepared == kNoTexture || !pixels || width != nPreparedWidth || firstRow != nPreparedRows || rows < 1
+        || rows > nPreparedHeight - firstRow)
+        return false;
+    clearGLErrors();
+    glActiveTexture(GL_TEXTURE0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    {
+        const BoundTextureKept kept;
+        glBindTexture(GL_TEXTURE_2D, nPrepared);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, nPreparedWidth, rows, GL_RGBA, GL_HALF_FLOAT, pixels);
+    }
+    if (glFailed()) {
+        dropPrepared();
+        return false;
+    }
+    nPreparedRows += rows;
+    return true;
+}
+
 void PictureTexture::dropPrepared()
 {
     if (nPrepared != kNoTexture)
@@ -124,6 +158,7 @@ void PictureTexture::dropPrepared()
     nPrepared = kNoTexture;
     nPreparedWidth = 0;
     nPreparedHeight = 0;
+    nPreparedRows = 0;
 }
 
 void PictureTexture::clear()

@@ -32,6 +32,13 @@ public:
     // size already or the driver cannot hold it; storage made for another
     // size goes. Returns whether storage of that size waits.
     bool prepare(int width, int height);
+    // Rows of the next picture, `width` RGBA halves each, into the storage
+    // made for it, in order from the top: `firstRow` is the first row not
+    // yet filled. Nothing shows them before upload takes that picture, which
+    // then uploads only the rows after them. false: they were not taken (no
+    // such storage, another width, out of order, or the driver failed, and
+    // then the storage goes).
+    bool fillPrepared(int width, int firstRow, int rows, const void *pixels);
     void dropPrepared();
     // Lets the picture go.
     void clear();
@@ -62,5 +69,6 @@ private:
     GLuint nPrepared = kNoTexture;
     int nPreparedWidth = 0;
     int nPreparedHeight = 0;
+    int nPreparedRows = 0;
     unsigned nTaken = 0;
 };

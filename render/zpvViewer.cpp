@@ -256,6 +256,11 @@ bool zpvViewer::prepareStorage(int width, int height)
     return bGLUsable && picture.prepare(width, height);
 }
 
+bool zpvViewer::fillPreparedRows(bool bReference, int width, int firstRow, int rows, const void *pixels)
+{
+    return bGLUsable && (bReference ? reference : picture).fillPrepared(width, firstRow, rows, pixels);
+}
+
 void zpvViewer::dropPreparedStorage()
 {
     if (!bGLUsable)

@@ -53,6 +53,11 @@ public:
     // cannot hold it; storage made for another size goes. Returns whether
     // storage of that size waits for its image.
     bool prepareStorage(int width, int height);
+    // Rows of the next image, RGBA halves from `firstRow` on, into the
+    // storage made ahead for it (of the reference, if `bReference`), top
+    // first; the panes draw none of them until setImage takes that image.
+    // false: no such storage took them.
+    bool fillPreparedRows(bool bReference, int width, int firstRow, int rows, const void *pixels);
     // Lets storage made ahead go, with no image to take it.
     void dropPreparedStorage();
     // The reference, laid with its top-left texel on the picture's, in the
