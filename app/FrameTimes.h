@@ -10,3 +10,8 @@ class zpvViewer;
 // and the first picture reached the screen, on the same clock as its own.
 // Without the variable it does nothing.
 void noteFrameTimes(zpvGLWidget *pane, const zpvViewer *viewer);
+
+// With the same variable, notes that start-up has reached `stage`, as
+//   stage <CLOCK_MONOTONIC nanoseconds> <stage>
+// so that the time before the first frame can be told apart.
+void noteStartupStage(const char *stage);

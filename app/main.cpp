@@ -2,6 +2,8 @@
 #include "CompareReport.h"
 #include "DecoderLocation.h"
 #include "DepthCheck.h"
+#include "FrameTimes.h"
+#include "GlWindowSystem.h"
 #include "IsolatedDecode.h"
 #include "PaneExportCommand.h"
 #include "zpvViewerWin.h"
@@ -15,6 +17,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The libraries are loaded and relocated by now.
+    noteStartupStage("main");
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -37,7 +41,15 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "corvane: %s\n", problem.toLocal8Bit().constData());
         return 2;
     }
+    // Run by the toolkit's constructor as soon as its display connection is
+    // open: the window system starts readying its driver there, beside the
+    // rest of the toolkit's own start.
+    qAddPreRoutine([] {
+        if (qGuiApp)
+            glws::windowSystem();
+    });
     QApplication application(argc, argv);
+    noteStartupStage("toolkit");
     // Ties the window to its desktop entry where the window system asks for
     // an application id (Wayland) rather than a window class.
     QGuiApplication::setDesktopFileName(QStringLiteral(CORVANE_APP_ID));
@@ -51,11 +63,13 @@ int main(int argc, char *argv[])
     }
     // A script's export waits for nobody: no box stops it.
     zpvViewerWin window(decoderProgramPath(), nullptr, options.exportPanes.isEmpty());
+    noteStartupStage("window");
     window.setStartZoom(options.zoom);
     if (options.fullScreen)
         window.setFullScreen(true);
     else
         window.show();
+    noteStartupStage("shown");
     // One that could not be started is tried again the usual way, which
     // says why it fails.
     if (started)

@@ -57,6 +57,8 @@ zpvViewerWin::zpvViewerWin(QWidget *parent) : zpvViewerWin(decoderProgramPath(),
 zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent, bool bWithBoxes)
     : QMainWindow(parent), bBoxes(bWithBoxes)
 {
+    // First of all: the window system readies its driver while the window is built.
+    glws::windowSystem();
     // Until a file is opened, the box describes the image the decoding
     // library starts with.
     strImageInfo = startupImageInfoText();
@@ -86,6 +88,7 @@ zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent, bool bWi
     else if (!emptyPanes.isEmpty())
         QMessageBox::critical(this, kMessageTitle, emptyPanes.join(QLatin1Char('\n')), QMessageBox::Ok,
                               QMessageBox::NoButton);
+    noteStartupStage("panes");
 
     // Under the panes rather than in the status bar: there it has a line of
     // its own, and it stays when full screen hides the bars.

@@ -560,6 +560,9 @@ void printTable(const std::vector<std::pair<Result, double>> &results)
 struct FrameTiming {
     double ms = -1;           // -1: not every pane drew within a minute
     double residentMiB = 0;   // a moment after that frame
+    // The start-up stages the viewer notes, in the order reached, each the
+    // milliseconds from the start (bare_gl_window notes none).
+    std::vector<std::pair<QByteArray, double>> stages;
 };
 
 // A moment for what a program does right after its first frame to settle,
@@ -578,6 +581,7 @@ FrameTiming launchToFrame(const QString &program, const QStringList &arguments, 
     child.setProcessEnvironment(environment);
     child.setReadChannel(QProcess::StandardError);
     std::map<QByteArray, long long> firstFrame;  // by pane
+    std::vector<std::pair<QByteArray, double>> stages;
     const long long start = monotonicNs();
     child.start(program, arguments);
     QElapsedTimer limit;
@@ -592,9 +596,12 @@ FrameTiming launchToFrame(const QString &program, const QStringList &arguments, 
             const QList<QByteArray> fields = child.readLine().trimmed().split(' ');
             if (fields.size() >= 3 && fields[0] == "frame" && fields[2].toUInt() >= images)
                 firstFrame.emplace(fields.value(3), fields[1].toLongLong());
+            else if (fields.size() == 3 && fields[0] == "stage")
+                stages.emplace_back(fields[2], (fields[1].toLongLong() - start) / 1e6);
         }
     }
     FrameTiming timing;
+    timing.stages = std::move(stages);
     if (int(firstFrame.size()) == panes) {
         long long last = 0;
         for (const auto &frame : firstFrame)
@@ -630,6 +637,28 @@ double medianOrFailed(const std::vector<double> &values)
     return failed ? -1 : median(values);
 }
 
+// Where the time before a first frame goes: each stage the viewer noted, as
+// the median over `runs` of its milliseconds from the start, in the order
+// reached, then the frame itself.
+void printStartupStages(const char *what, const std::vector<FrameTiming> &runs)
+{
+    std::vector<QByteArray> order;
+    std::map<QByteArray, std::vector<double>> reached;
+    std::vector<double> frames;
+    for (const FrameTiming &run : runs) {
+        frames.push_back(run.ms);
+        for (const auto &stage : run.stages) {
+            if (std::find(order.begin(), order.end(), stage.first) == order.end())
+                order.push_back(stage.first);
+            reached[stage.first].push_back(stage.second);
+        }
+    }
+    std::printf("  %s, stages (median ms from the start):", what);
+    for (const QByteArray &stage : order)
+        std::printf(" %s %.1f,", stage.constData(), median(reached[stage]));
+    std::printf(" frame %.1f\n", medianOrFailed(frames));
+}
+
 // The bare window, the viewer's grey quad and `corvane FILE`'s picture, then
 // the same file in the viewer and in each other viewer as the screen watcher
 // sees it, in turn, so that a change in the machine's load falls on all alike.
@@ -649,6 +678,7 @@ LaunchResult measureLaunches(const QString &file)
         std::printf("the screen watcher cannot open the display\n");
     std::vector<double> bare, grey, picture, watched, bareMiB, emptyMiB, watchedMiB;
     std::vector<double> other[kOtherViewerCount], otherMiB[kOtherViewerCount];
+    std::vector<FrameTiming> greyRuns, pictureRuns;
     std::printf("\nStart-up, a fresh process each time (ms; MiB resident)\n");
     std::printf("  %-5s %-17s %-17s %9s | screen watcher, %s:\n", "", "bare window", "grey quad", "picture",
                 qPrintable(QFileInfo(file).fileName()));
@@ -661,6 +691,8 @@ LaunchResult measureLaunches(const QString &file)
         grey.push_back(greyRun.ms);
         emptyMiB.push_back(greyRun.residentMiB);
         picture.push_back(pictureRun.ms);
+        greyRuns.push_back(greyRun);
+        pictureRuns.push_back(pictureRun);
         const ScreenTiming watchedRun = watch.launch(bin + "/corvane", {file});
         watched.push_back(watchedRun.lastChangeMs);
         watchedMiB.push_back(watchedRun.residentMiB);
@@ -677,6 +709,8 @@ LaunchResult measureLaunches(const QString &file)
         }
         std::printf("\n");
     }
+    printStartupStages("grey quad", greyRuns);
+    printStartupStages("picture", pictureRuns);
     LaunchResult result;
     result.bareMs = medianOrFailed(bare);
     result.greyMs = medianOrFailed(grey);

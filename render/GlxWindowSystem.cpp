@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace glws {
 
@@ -224,8 +225,38 @@ GLXFBConfig chooseConfig(Display *dpy, const PixelFormatRequest &request, Frameb
     return config;
 }
 
+// Loading the driver's libraries and setting up its screen for the
+// display is most of what the first GLX call costs (relocating the software
+// rasteriser's compiler alone takes tens of milliseconds), and none of it
+// waits for the window. Another thread makes that first call while the
+// window is being built; the panes' first GLX call waits for it rather
+// than doing the same work beside it. Xlib serialises the connection's
+// requests between threads.
+class DriverLoadAhead {
+public:
+    explicit DriverLoadAhead(Display *dpy)
+    {
+        if (dpy)
+            loader_ = std::thread([dpy] { glXQueryExtensionsString(dpy, DefaultScreen(dpy)); });
+    }
+    ~DriverLoadAhead() { finish(); }
+    DriverLoadAhead(const DriverLoadAhead &) = delete;
+    DriverLoadAhead &operator=(const DriverLoadAhead &) = delete;
+
+    // Before any other GLX call on the display.
+    void finish()
+    {
+        if (loader_.joinable())
+            loader_.join();
+    }
+
+private:
+    std::thread loader_;
+};
+
 class GlxWindowSystem : public WindowSystem {
 public:
+    GlxWindowSystem() : loadAhead(display()) {}
     bool loadExtensions() override;
     Drawable *createDrawable(QWidget *pane, const PixelFormatRequest &request, int width, int height,
                              std::function<void()> onExpose) override;
@@ -244,6 +275,7 @@ public:
     bool readShownCodes(Drawable *drawable, int x, int y, int width, int height, int bits, PaneCodes &codes) override;
 
 private:
+    DriverLoadAhead loadAhead;
     Extensions extensions;
 };
 
@@ -269,6 +301,7 @@ bool GlxWindowSystem::loadExtensions()
     Display *dpy = display();
     int major = 0;
     int minor = 0;
+    loadAhead.finish();
     if (!dpy || !glXQueryVersion(dpy, &major, &minor) || major < 1 || (major == 1 && minor < 3)) {
         extensions = Extensions();
         return false;
