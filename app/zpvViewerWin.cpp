@@ -99,7 +99,6 @@ zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent, bool bWi
                                                    pInspector, [this] { renderBothPanes(); });
     pRegion = std::make_unique<RegionSelection>(ui.Image10BWidget, ui.Image8BWidget);
     pNavigation->setRegionSelection(pRegion.get());
-    pStatistics = new StatisticsWindow(ui.Image10BWidget, ui.Image8BWidget, pViewer, pRegion.get(), this);
     for (zpvGLWidget *pane : {ui.Image10BWidget, ui.Image8BWidget}) {
         noteFrameTimes(pane, pViewer);
         pane->addAction(ui.actionCopy_Pixel_Values);
@@ -133,7 +132,7 @@ zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent, bool bWi
     statistics->setObjectName(QStringLiteral("actionStatistics"));
     ui.menuView->insertAction(ui.menuView->actions().value(ui.menuView->actions().indexOf(ui.actionPane_Levels) + 1),
                               statistics);
-    connect(statistics, &QAction::triggered, pStatistics, &QWidget::show);
+    connect(statistics, &QAction::triggered, this, &zpvViewerWin::showStatistics);
     // Next to "Test Image", before the separator that follows it.
     const QList<QAction *> viewEntries = ui.menuView->actions();
     const qsizetype testImage = viewEntries.indexOf(ui.actionTest_Image);
@@ -209,7 +208,16 @@ void zpvViewerWin::renderBothPanes()
 {
     pInspector->renderPanes();
     pStatus->showZoom(pViewer->zoom());
-    pStatistics->follow();
+    if (pStatistics)
+        pStatistics->follow();
+}
+
+// Made when first asked for: its fonts and icons would hold up the first frame.
+void zpvViewerWin::showStatistics()
+{
+    if (!pStatistics)
+        pStatistics = new StatisticsWindow(ui.Image10BWidget, ui.Image8BWidget, pViewer, pRegion.get(), this);
+    pStatistics->show();
 }
 
 void zpvViewerWin::openFileDialogue()

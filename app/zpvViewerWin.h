@@ -109,6 +109,7 @@ protected:
 
 private:
     void renderBothPanes();
+    void showStatistics();
     void applyDisplayControls(const DisplayControls &controls);
     void addFileMenuEntries(const QString &decoderPath);
     bool showPicture(const QString &fileName, DecodedImage &image, bool bKeepView);
@@ -139,6 +140,7 @@ private:
     std::unique_ptr<StatusFacts> pStatus;
     std::unique_ptr<ViewNavigation> pNavigation;
     std::unique_ptr<RegionSelection> pRegion;
+    // Null until View > Statistics... is first chosen.
     StatisticsWindow *pStatistics = nullptr;
     ImageOpener *pOpener = nullptr;
     QAction *pCancelOpen = nullptr;

@@ -13,9 +13,13 @@
 // Reports failures through gtest: call it inside ASSERT_NO_FATAL_FAILURE.
 inline void openStatistics(zpvViewerWin &window, StatisticsWindow *&statistics)
 {
-    statistics = window.findChild<StatisticsWindow *>("StatisticsWindow");
-    ASSERT_TRUE(statistics);
     ASSERT_NO_FATAL_FAILURE(chooseFromMenus(window.menuBar(), {window.findChild<QMenu *>("menuView")->menuAction(),
                                                                window.findChild<QAction *>("actionStatistics")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return statistics->isVisible(); }, 10000));
+    // The window is made when it is first asked for.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            statistics = window.findChild<StatisticsWindow *>("StatisticsWindow");
+            return statistics && statistics->isVisible();
+        },
+        10000));
 }
