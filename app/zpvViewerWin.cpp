@@ -69,27 +69,6 @@ zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent, bool bWi
     new QuitOnClose(this);
     pViewer = new zpvViewer();
 
-    QStringList emptyPanes;
-    if (!ui.Image10BWidget->initialize(pViewer, true)) {
-        if (bBoxes)
-            QMessageBox::critical(this, kMessageTitle, "Could not get a 10 Bit visual!", QMessageBox::Ok,
-                                  QMessageBox::NoButton);
-        if (!ui.Image10BWidget->initialize(pViewer, false))
-            emptyPanes << QStringLiteral("Could not get an 8 Bit visual for the left pane either: it stays empty.");
-    }
-    if (!ui.Image8BWidget->initialize(pViewer, false, ui.Image10BWidget->renderingContext))
-        emptyPanes << QStringLiteral("Could not get an 8 Bit visual for the right pane: it stays empty.");
-    if (!ui.Image10BWidget->shareLists(ui.Image8BWidget->renderingContext) && emptyPanes.isEmpty())
-        emptyPanes << QStringLiteral("The two panes could not share the picture: the left pane stays empty.");
-    // A pane that cannot draw is said so before the window opens, never left
-    // to be taken for a black picture.
-    if (!emptyPanes.isEmpty() && !bBoxes)
-        std::fprintf(stderr, "corvane: %s\n", emptyPanes.join(QLatin1Char(' ')).toLocal8Bit().constData());
-    else if (!emptyPanes.isEmpty())
-        QMessageBox::critical(this, kMessageTitle, emptyPanes.join(QLatin1Char('\n')), QMessageBox::Ok,
-                              QMessageBox::NoButton);
-    noteStartupStage("panes");
-
     // Under the panes rather than in the status bar: there it has a line of
     // its own, and it stays when full screen hides the bars.
     auto *readout = new PixelReadoutLabel(ui.centralwidget);
@@ -181,6 +160,29 @@ zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent, bool bWi
     shortcuts->setObjectName(QStringLiteral("actionKeyboard_Shortcuts"));
     ui.menuHelp->addAction(shortcuts);
     connect(shortcuts, &QAction::triggered, this, &zpvViewerWin::showKeyboardShortcuts);
+    // The panes' GL comes last: until the driver the window system readies
+    // meanwhile is loaded, it would only wait for it.
+    QStringList emptyPanes;
+    if (!ui.Image10BWidget->initialize(pViewer, true)) {
+        if (bBoxes)
+            QMessageBox::critical(this, kMessageTitle, "Could not get a 10 Bit visual!", QMessageBox::Ok,
+                                  QMessageBox::NoButton);
+        if (!ui.Image10BWidget->initialize(pViewer, false))
+            emptyPanes << QStringLiteral("Could not get an 8 Bit visual for the left pane either: it stays empty.");
+    }
+    if (!ui.Image8BWidget->initialize(pViewer, false, ui.Image10BWidget->renderingContext))
+        emptyPanes << QStringLiteral("Could not get an 8 Bit visual for the right pane: it stays empty.");
+    if (!ui.Image10BWidget->shareLists(ui.Image8BWidget->renderingContext) && emptyPanes.isEmpty())
+        emptyPanes << QStringLiteral("The two panes could not share the picture: the left pane stays empty.");
+    // A pane that cannot draw is said so before the window opens, never left
+    // to be taken for a black picture.
+    if (!emptyPanes.isEmpty() && !bBoxes)
+        std::fprintf(stderr, "corvane: %s\n", emptyPanes.join(QLatin1Char(' ')).toLocal8Bit().constData());
+    else if (!emptyPanes.isEmpty())
+        QMessageBox::critical(this, kMessageTitle, emptyPanes.join(QLatin1Char('\n')), QMessageBox::Ok,
+                              QMessageBox::NoButton);
+    noteStartupStage("panes");
+
     setAcceptDrops(true);
 
     // The shader compiler and a decoder loading its libraries would each hold
