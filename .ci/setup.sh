@@ -24,14 +24,14 @@ fi
 viewer_packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-image-formats-plugins qt6-wayland
-  libopenexr-dev libdevil-dev libspng-dev libepoxy-dev libseccomp-dev
+  libopenexr-dev libdevil-dev libepoxy-dev libseccomp-dev
   libgl1-mesa-dev libgl1-mesa-dri libx11-dev libxcb1-dev libwayland-dev libegl-dev libegl1-mesa-dev
   xvfb x11-utils
 )
 # The test suite, its compositors, the benchmarks and the package's checks;
 # feh and nsxiv are the start-up floors load_bench times the viewer against.
 tool_packages=(
-  libgtest-dev libbenchmark-dev zlib1g-dev
+  libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   x11-apps xdotool imagemagick locales
   python3-xlib gdb

@@ -3,7 +3,6 @@
 #include "DecodeProtocol.h"
 #include "HalfFloatRange.h"
 #include "OtherDecoders.h"
-#include "PngReader.h"
 #include "RadianceRows.h"
 #include "ReadPastEndWatch.h"
 #include "WholeFile.h"
@@ -25,14 +24,6 @@ static_assert(IL_BYTE == Pixels::kTypeByte && IL_UNSIGNED_BYTE == Pixels::kTypeU
               && IL_FLOAT == Pixels::kTypeFloat && IL_DOUBLE == Pixels::kTypeDouble && IL_HALF == Pixels::kTypeHalf);
 
 namespace {
-
-// The files DevIL would have read as PNG: by a known extension, or by their
-// contents where the extension is none DevIL knows.
-bool devilReadsAsPng(const QByteArray &encodedName)
-{
-    const ILenum type = ilTypeFromExt(encodedName.constData());
-    return type == IL_PNG || type == IL_TYPE_UNKNOWN;
-}
 
 bool currentIsUploadable()
 {
@@ -73,18 +64,15 @@ bool decodeIntoImage0(const QByteArray &encodedName, const QByteArray &bytes)
 
 } // namespace
 
-// BMP and TGA files go to the program's own readers, PNG files to libspng;
-// every other file to DevIL first and, should DevIL turn it down, to the
-// other decoders. A file one of the own readers knows as its format but
-// finds damaged goes nowhere else; a PNG libspng turns down goes to DevIL,
-// whose verdict it was before.
+// BMP and TGA files go to the program's own readers; every other file to
+// DevIL first and, should DevIL turn it down, to the other decoders. A file
+// one of the own readers knows as its format but finds damaged goes nowhere
+// else.
 bool decodeWithEveryDecoder(const QByteArray &encodedName, const QByteArray &bytes, const ReadProgress &progress)
 {
     ilBindImage(0);
     const ByteSpan file(reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size()));
     ReadResult result = readInsteadOfDevil(file, encodedName);
-    if (result == ReadResult::NotMine && devilReadsAsPng(encodedName))
-        result = readPngIntoImage0(file, progress);
     if (result == ReadResult::NotMine) {
         if (decodeImageBytes(encodedName, bytes, progress)) {
             mendDevilResult(file);

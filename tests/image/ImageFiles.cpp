@@ -42,8 +42,6 @@ int paddedRowBytes(int bytes)
     return (bytes + 3) / 4 * 4;
 }
 
-} // namespace
-
 QByteArray pngBytes(const QImage &image)
 {
     QByteArray bytes;
@@ -52,6 +50,8 @@ QByteArray pngBytes(const QImage &image)
     image.save(&buffer, "PNG");
     return bytes;
 }
+
+} // namespace
 
 QByteArray RgbPicture::packedRgb() const
 {

@@ -5,7 +5,6 @@
 #include "FileBytes.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -40,7 +39,6 @@ QByteArray bmp8(int width, int height, const std::vector<Rgb> &palette,
 enum class TgaRows { BottomUp, TopDown };
 QByteArray tga24(const RgbPicture &picture, TgaRows rows);
 // PNG from Qt's encoder.
-QByteArray pngBytes(const QImage &image);
 QByteArray png24(const RgbPicture &picture);
 QByteArray pngGrey16(int width, int height, const std::vector<std::uint16_t> &levels);
 QByteArray pngPalette(int width, int height, const std::vector<Rgb> &palette,
