@@ -160,6 +160,9 @@ constexpr int kLaunchRuns = 5;
 // or a strip of patches often is.
 constexpr int kOtherWidth = 64;
 constexpr int kOtherHeight = 1024;
+// The rows of a 4096-wide picture the decoder converts into one window of
+// its result, the band it notes ready at a time.
+constexpr int kBandRows = 64;
 // Between two opens, as a user takes at least: the next decoder gets ready.
 constexpr int kPauseMs = 400;
 // Any later open, against decode + upload + frame; 16-bit PNGs closer.
@@ -317,7 +320,9 @@ double decoderPeakMiB(const QString &file)
 // trip (a waiting decoder's decode, conversion and hand-over, and the
 // adoption of its result), the conversion to halves alone, storage made
 // ahead from the noted size, the upload into that storage and into
-// storage made by the upload itself, and one frame.
+// storage made by the upload itself, and one frame. With bands: their
+// uploads while the decoder works, in bands of kBandRows rows, and what is
+// left to upload once it ends, the last band.
 void printStages(const QString &file, int width, int height, const std::vector<Half> &halves, zpvViewerWin *window,
                  int runs)
 {
@@ -330,7 +335,7 @@ void printStages(const QString &file, int width, int height, const std::vector<H
     const RgbaHalfRows rows(upload);
     std::vector<Half> converted(halves.size());
     const std::vector<Half> otherHalves(std::size_t(kOtherWidth) * kOtherHeight * 4);
-    std::vector<double> roundTrips, conversions, storages, intoPrepared, intoFresh, frames;
+    std::vector<double> roundTrips, conversions, storages, intoPrepared, intoFresh, frames, bands, afterBands;
     for (int run = 0; run < runs; ++run) {
         decoder.prepare();
         pause(kPauseMs);
@@ -351,6 +356,21 @@ void printStages(const QString &file, int width, int height, const std::vector<H
             glFinish();
         }));
         viewer->setImage(kOtherWidth, kOtherHeight, otherHalves.data(), GL_RGBA, GL_HALF_FLOAT);
+        viewer->prepareStorage(width, height);
+        glFinish();
+        const int lastBand = std::max(0, height - kBandRows);
+        const std::size_t rowHalves = std::size_t(width) * 4;
+        bands.push_back(millisecondsOf([&] {
+            for (int first = 0; first < lastBand; first += kBandRows)
+                viewer->fillPreparedRows(false, width, first, std::min(kBandRows, lastBand - first),
+                                         halves.data() + first * rowHalves);
+            glFinish();
+        }));
+        afterBands.push_back(millisecondsOf([&] {
+            viewer->setImage(width, height, halves.data(), GL_RGBA, GL_HALF_FLOAT);
+            glFinish();
+        }));
+        viewer->setImage(kOtherWidth, kOtherHeight, otherHalves.data(), GL_RGBA, GL_HALF_FLOAT);
         intoFresh.push_back(millisecondsOf([&] {
             viewer->setImage(width, height, halves.data(), GL_RGBA, GL_HALF_FLOAT);
             glFinish();
@@ -364,6 +384,8 @@ void printStages(const QString &file, int width, int height, const std::vector<H
                 "upload into fresh storage %.1f, frame %.1f ms\n",
                 median(roundTrips), median(conversions), median(storages), median(intoPrepared), median(intoFresh),
                 median(frames));
+    std::printf("    bands of %d rows: their uploads while decoding %.1f, the last band's after the decode %.1f ms\n",
+                kBandRows, median(bands), median(afterBands));
 }
 
 // One file in a fresh main window: the real path first, then the floor.
