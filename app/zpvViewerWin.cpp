@@ -189,10 +189,21 @@ zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent, bool bWi
     // up the grey quad; until the first picture neither is needed, and
     // either is got ready on demand if a file comes first.
     afterFirstFrame(ui.Image10BWidget, ui.Image8BWidget, this, [this] {
-        if (ui.Image8BWidget->makeCurrent())
-            pViewer->prepareProgram();
+        bFirstFrameShown = true;
+        // A file the command line gave is being decoded by now.
+        if (bOpening)
+            prepareProgram();
         pOpener->prepareDecoder(pViewer->maxTextureSize());
     });
+}
+
+// An empty window holds no compiled program: the compiler's code and data
+// are the largest part of what it would keep resident. The first open builds
+// it once the decoder has noted the picture's size, while it decodes.
+void zpvViewerWin::prepareProgram()
+{
+    if (ui.Image8BWidget->makeCurrent())
+        pViewer->prepareProgram();
 }
 
 // The panes are destroyed after this body, and they never draw while being
@@ -282,6 +293,8 @@ void zpvViewerWin::addFileMenuEntries(const QString &decoderPath)
             pViewer->prepareReferenceStorage(nWidth, nHeight);
         else
             pViewer->prepareStorage(nWidth, nHeight);
+        if (bFirstFrameShown)
+            pViewer->prepareProgram();
     };
     target.uploadBand = [this](const PixelBand &band, bool bReference) {
         return ui.Image8BWidget->makeCurrent()

@@ -110,6 +110,7 @@ protected:
 private:
     void renderBothPanes();
     void showStatistics();
+    void prepareProgram();
     void applyDisplayControls(const DisplayControls &controls);
     void addFileMenuEntries(const QString &decoderPath);
     bool showPicture(const QString &fileName, DecodedImage &image, bool bKeepView);
@@ -145,6 +146,7 @@ private:
     ImageOpener *pOpener = nullptr;
     QAction *pCancelOpen = nullptr;
     bool bOpening = false;
+    bool bFirstFrameShown = false;
     StartZoom eStartZoom = StartZoom::Fit;
     std::string strImageInfo;
     bool bContinuousView = false;
