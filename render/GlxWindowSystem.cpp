@@ -1,3 +1,4 @@
+#include "DriverLoadAhead.h"
 #include "WindowSystemBackends.h"
 
 #include <QAbstractNativeEventFilter>
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <thread>
 
 namespace glws {
 
@@ -225,38 +225,18 @@ GLXFBConfig chooseConfig(Display *dpy, const PixelFormatRequest &request, Frameb
     return config;
 }
 
-// Loading the driver's libraries and setting up its screen for the
-// display is most of what the first GLX call costs (relocating the software
-// rasteriser's compiler alone takes tens of milliseconds), and none of it
-// waits for the window. Another thread makes that first call while the
-// window is being built; the panes' first GLX call waits for it rather
-// than doing the same work beside it. Xlib serialises the connection's
-// requests between threads.
-class DriverLoadAhead {
-public:
-    explicit DriverLoadAhead(Display *dpy)
-    {
-        if (dpy)
-            loader_ = std::thread([dpy] { glXQueryExtensionsString(dpy, DefaultScreen(dpy)); });
-    }
-    ~DriverLoadAhead() { finish(); }
-    DriverLoadAhead(const DriverLoadAhead &) = delete;
-    DriverLoadAhead &operator=(const DriverLoadAhead &) = delete;
-
-    // Before any other GLX call on the display.
-    void finish()
-    {
-        if (loader_.joinable())
-            loader_.join();
-    }
-
-private:
-    std::thread loader_;
-};
+// The first GLX call on the display loads the driver and sets up its screen.
+// Xlib serialises the connection's requests between threads.
+std::function<void()> driverLoad(Display *dpy)
+{
+    if (!dpy)
+        return {};
+    return [dpy] { glXQueryExtensionsString(dpy, DefaultScreen(dpy)); };
+}
 
 class GlxWindowSystem : public WindowSystem {
 public:
-    GlxWindowSystem() : loadAhead(display()) {}
+    GlxWindowSystem() : loadAhead(driverLoad(display())) {}
     bool loadExtensions() override;
     Drawable *createDrawable(QWidget *pane, const PixelFormatRequest &request, int width, int height,
                              std::function<void()> onExpose) override;

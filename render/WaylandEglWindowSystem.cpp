@@ -1,3 +1,4 @@
+#include "DriverLoadAhead.h"
 #include "WindowSystemBackends.h"
 
 #include <QEvent>
@@ -364,14 +365,29 @@ EglContext *egl(Context *context)
     return static_cast<EglContext *>(context);
 }
 
+// EGL's initialisation loads the driver. The API EGL binds is the calling
+// thread's own, so that and all the rest stays with the toolkit's thread.
+std::function<void()> driverLoad(wl_display *display)
+{
+    if (!display)
+        return {};
+    return [display] {
+        EGLint major = 0;
+        EGLint minor = 0;
+        eglInitialize(eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(display)), &major, &minor);
+    };
+}
+
 class WaylandEglWindowSystem : public WindowSystem {
 public:
-    bool loadExtensions() override { return joinCompositor(g); }
+    WaylandEglWindowSystem() : loadAhead(driverLoad(waylandDisplay())) {}
+
+    bool loadExtensions() override { return join(); }
 
     Drawable *createDrawable(QWidget *pane, const PixelFormatRequest &request, int width, int height,
                              std::function<void()> onExpose) override
     {
-        if (!pane || !joinCompositor(g))
+        if (!pane || !join())
             return nullptr;
         auto drawable = std::make_unique<WaylandDrawable>(g, pane);
         drawable->config = chooseConfig(g.egl, request, drawable->facts.traits);
@@ -512,13 +528,20 @@ public:
 
     std::string implementationName() override
     {
-        if (!joinCompositor(g))
+        if (!join())
             return "no Wayland display";
         const char *vendor = eglQueryString(g.egl, EGL_VENDOR);
         return "Wayland, " + g.eglVersion + " (" + (vendor ? vendor : "?") + ")";
     }
 
 private:
+    bool join()
+    {
+        loadAhead.finish();
+        return joinCompositor(g);
+    }
+
+    DriverLoadAhead loadAhead;
     Globals g;
 };
 
