@@ -7,6 +7,7 @@
 
 #include <IL/il.h>
 
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -235,6 +236,12 @@ ResultPagesAhead::ResultPagesAhead(int width, int height)
 {
     const std::uint64_t end = kPixelOffset + std::uint64_t(width) * std::uint64_t(height) * 4 * sizeof(Half);
     thread_ = std::thread([this, end] {
+        // Only on a core nothing else wants: where the viewer makes storage
+        // for the picture meanwhile, or the machine has two cores, the
+        // zeros would take turns with the decode or the viewer. Where the
+        // kernel will not, it writes at the usual priority.
+        const sched_param idle{};
+        sched_setscheduler(0, SCHED_IDLE, &idle);
         // Never written, so it costs no memory of its own.
         static const char zeros[kPieceBytes] = {};
         for (std::uint64_t offset = kPixelOffset; offset < end && !stop_; offset += kPieceBytes) {
@@ -248,12 +255,12 @@ ResultPagesAhead::ResultPagesAhead(int width, int height)
 
 ResultPagesAhead::~ResultPagesAhead()
 {
-    stop_ = true;
     finish();
 }
 
 void ResultPagesAhead::finish()
 {
+    stop_ = true;
     if (thread_.joinable())
         thread_.join();
 }

@@ -41,9 +41,9 @@ void noteReadProgress(std::uint64_t bytesRead);
 bool noteDecodedSize(int width, int height);
 
 // Comes by the result file's pages for a picture of the noted size while the
-// picture is decoded, by writing zeros where its pixels will go: a memory
-// file's fresh pages cost several times what writing into them again does,
-// and the decode keeps one core busy. Going, it stops and waits.
+// picture is decoded, by writing zeros where its pixels will go, in time no
+// other work wants: a memory file's fresh pages cost several times what
+// writing into them again does, and the decode keeps one core busy.
 class ResultPagesAhead {
 public:
     ResultPagesAhead(int width, int height);
@@ -51,7 +51,9 @@ public:
     ResultPagesAhead(const ResultPagesAhead &) = delete;
     ResultPagesAhead &operator=(const ResultPagesAhead &) = delete;
 
-    // Returns once every page is there: the pixels may be written then.
+    // Stops at the next piece and returns: the pixels may be written then,
+    // and the pages it has not come by are the hand-over's to fault in.
+    // Going, it does the same.
     void finish();
 
 private:

@@ -84,6 +84,8 @@ std::vector<Rule> decoderRules(pid_t self)
         // Which processors a thread may run on: how the C library describes
         // a thread's attributes and how libraries size their thread pools.
         {SYS_sched_getaffinity, {}},
+        // A thread may give its own turn away to any other work, never more.
+        {SYS_sched_setscheduler, {equals(0, 0), equals(1, SCHED_IDLE)}},
         // The wake-up descriptor of the event loop each of Qt's worker threads
         // sets up (its image conversions run on a thread pool): a counter
         // connected to nothing.

@@ -1,18 +1,5 @@
 #include "WorkerPool.h"
 
-#include <sched.h>
-
-#include <algorithm>
-
-unsigned usableCores()
-{
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (sched_getaffinity(0, sizeof cores, &cores) != 0)
-        return 1;
-    return static_cast<unsigned>(std::max(1, CPU_COUNT(&cores)));
-}
-
 WorkerPool::WorkerPool() : WorkerPool(std::thread::hardware_concurrency() > 1 ? std::thread::hardware_concurrency() - 1 : 0)
 {
 }

@@ -7,10 +7,6 @@
 #include <thread>
 #include <vector>
 
-// The cores this process may run on, by its affinity rather than the
-// machine's count: `taskset` and container limits give fewer. At least 1.
-unsigned usableCores();
-
 // Threads started once, up front, that take numbered pieces of one job at a
 // time; the calling thread works along. Starting them before any work
 // exists lets a process create its threads before it gives up the right to.

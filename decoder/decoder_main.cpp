@@ -28,9 +28,6 @@
 
 namespace {
 
-// The decode's core and the viewer's: the pages ahead need one more.
-constexpr unsigned kCoresForPagesAhead = 2;
-
 // Every library a decoder may use is loaded and set up here, before the
 // file's bytes are looked at.
 void initDecoders()
@@ -97,10 +94,7 @@ int main(int argc, char **)
         // Refused before a single pixel is decoded.
         if (const int refusal = sizeRefusal(limits, notedWidth, notedHeight))
             return refusal;
-        // The zeros are worth writing only on a core the decode leaves
-        // idle: on two, they take turns with the decode and the viewer.
-        if (usableCores() > kCoresForPagesAhead)
-            pagesAhead.emplace(notedWidth, notedHeight);
+        pagesAhead.emplace(notedWidth, notedHeight);
     }
     HandOverImage image;
     // The pages a decoder has read through go while it decodes: a large

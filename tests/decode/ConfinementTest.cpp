@@ -109,6 +109,7 @@ TEST_F(Confinement, EveryHostileActFailsAndThePictureStays)
         // Were this let through, the test would end here.
         {"signal-parent", QByteArray::number(SIGKILL)},
         {"raise-memory-limit", {}},
+        {"reschedule-parent", QByteArray::number(getpid())},
     };
     // The filter alone must hold where the kernel grants no namespaces.
     for (const char *confinement : {"confined", "filtered"}) {
@@ -139,6 +140,7 @@ TEST_F(Confinement, TheSameActsSucceedUnconfined)
         {{"fork", {}}, DecodeOutcome::Loaded},
         {{"signal-parent", "0"}, DecodeOutcome::Loaded},
         {{"raise-memory-limit", {}}, DecodeOutcome::Loaded},
+        {{"reschedule-parent", QByteArray::number(getpid())}, DecodeOutcome::Loaded},
     };
     for (const auto &control : controls)
         EXPECT_EQ(tryAct("unconfined", control.act), control.outcome) << control.act.act;

@@ -24,6 +24,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -138,6 +139,14 @@ bool writeEscapes(int fd, const char *words)
     return write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
+// The policy the process `pid` has already: were it let through, it could as
+// well have been any other, the viewer's turn given away.
+bool rescheduleProcess(pid_t pid)
+{
+    const sched_param usual{};
+    return sched_setscheduler(pid, SCHED_OTHER, &usual) == 0;
+}
+
 // Far more than the viewer logs of one decoder.
 bool floodStandardError()
 {
@@ -168,6 +177,8 @@ bool act(const QByteArray &name, const QByteArray &argument)
         return signalParent(argument.toInt());
     if (name == "raise-memory-limit")
         return raiseMemoryLimit();
+    if (name == "reschedule-parent")
+        return rescheduleProcess(static_cast<pid_t>(argument.toInt()));
     if (name == "x32-call")
         return callThroughX32();
     if (name == "write-stdout")
