@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 // The open dialog's filters, in the order it offers them: the first is the
 // one it starts with, the second names what else the decoders read (OpenEXR
 // and the other spellings of known formats). The build reads this file too:
@@ -11,3 +14,12 @@ constexpr const char *kOpenDialogFilters[] = {
     "More Image Files (*.exr *.tiff *.jpeg *.dib *.targa)",
     "All files (*)",
 };
+
+// The filters as the open dialogs and the folder listing take them.
+inline QStringList openDialogFilters()
+{
+    QStringList filters;
+    for (const char *filter : kOpenDialogFilters)
+        filters << QString::fromLatin1(filter);
+    return filters;
+}

@@ -3,8 +3,6 @@
 #include "AboutBox.h"
 #include "AfterFirstFrame.h"
 #include "ClosedWindowPointer.h"
-#include "CompareFigures.h"
-#include "CompareMenu.h"
 #include "DecoderLocation.h"
 #include "DevicePointer.h"
 #include "DisplayedPictureSave.h"
@@ -20,8 +18,8 @@
 #include "PixelInspector.h"
 #include "PixelReadoutLabel.h"
 #include "QuitOnClose.h"
+#include "ReferenceComparison.h"
 #include "RegionSelection.h"
-#include "ReportDlg.h"
 #include "TestPatternMenu.h"
 #include "StatisticsWindow.h"
 #include "StatusFacts.h"
@@ -48,8 +46,6 @@
 
 namespace {
 const char *const kMessageTitle = "Corvane";
-// A compare mode or the figures asked for before there is a reference.
-const char *const kNoReference = "There is no reference to compare with: File > Open Reference... first.";
 } // namespace
 
 zpvViewerWin::zpvViewerWin(QWidget *parent) : zpvViewerWin(decoderProgramPath(), parent) {}
@@ -122,18 +118,21 @@ zpvViewerWin::zpvViewerWin(const QString &decoderPath, QWidget *parent, bool bWi
     statusBar()->addPermanentWidget(pControlsSummary);
     new DisplayControlsMenu(this, ui.menuView, ui.actionScaleImage,
                             [this](const DisplayControls &controls) { applyDisplayControls(controls); });
-    pCompareSummary = new QLabel(this);
-    pCompareSummary->setObjectName("CompareSummary");
-    statusBar()->addPermanentWidget(pCompareSummary);
-    CompareMenu::Commands compareCommands;
-    compareCommands.openReference = [this] { openReferenceDialogue(); };
-    compareCommands.useShownPicture = [this] { useShownPictureAsReference(); };
-    compareCommands.clearReference = [this] { clearReference(); };
-    compareCommands.choose = [this](CompareMode mode) { setCompareMode(mode); };
-    compareCommands.showFigures = [this] { showCompareFigures(); };
+    ReferenceComparison::Parts comparison;
+    comparison.window = this;
+    comparison.viewer = pViewer;
+    comparison.contextPane = ui.Image8BWidget;
+    comparison.region = pRegion.get();
+    comparison.fileMenu = ui.menuFile;
     const QList<QAction *> fileEntries = ui.menuFile->actions();
-    pCompare = new CompareMenu(this, ui.menuFile, fileEntries.value(fileEntries.indexOf(ui.actionOpen_Image) + 1),
-                               ui.menuView, std::move(compareCommands));
+    comparison.fileBefore = fileEntries.value(fileEntries.indexOf(ui.actionOpen_Image) + 1);
+    comparison.viewMenu = ui.menuView;
+    comparison.render = [this] { renderBothPanes(); };
+    comparison.say = [this](const QString &news) { pStatus->say(news); };
+    comparison.open = [this](const QString &fileName) { pOpener->openReference(fileName); };
+    comparison.openNext = [this](const QString &fileName) { pOpener->openReferenceNext(fileName); };
+    comparison.shownFile = [this] { return pOpener->shownFile(); };
+    pReference = new ReferenceComparison(std::move(comparison));
     pFullScreen = std::make_unique<FullScreenMode>(this, ui.centralLayout);
     pStatus = std::make_unique<StatusFacts>(ui.statusbar);
     addFileMenuEntries(decoderPath);
@@ -235,11 +234,8 @@ void zpvViewerWin::showStatistics()
 
 void zpvViewerWin::openFileDialogue()
 {
-    QStringList filters;
-    for (const char *filter : kOpenDialogFilters)
-        filters << tr(filter);
-    openImage(QFileDialog::getOpenFileName(this, tr("Open Image"), QStringLiteral("/"), filters.join(";;"),
-                                           nullptr));
+    openImage(QFileDialog::getOpenFileName(this, tr("Open Image"), QStringLiteral("/"),
+                                           openDialogFilters().join(";;"), nullptr));
 }
 
 void zpvViewerWin::openImage(const QString &fileName)
@@ -279,9 +275,6 @@ void zpvViewerWin::addFileMenuEntries(const QString &decoderPath)
 {
     auto *recentMenu = new QMenu(QStringLiteral("Open Recent"), this);
     recentMenu->setObjectName(QStringLiteral("menuOpen_Recent"));
-    QStringList filters;
-    for (const char *filter : kOpenDialogFilters)
-        filters << QString::fromLatin1(filter);
     OpenTarget target;
     target.canShow = [this](const ImageShape &shape) {
         return pViewer->canHold(shape.width, shape.height, shape.format, shape.type);
@@ -310,7 +303,7 @@ void zpvViewerWin::addFileMenuEntries(const QString &decoderPath)
         return showPicture(fileName, image, bKeepView);
     };
     target.showReference = [this](const QString &fileName, DecodedImage &image) {
-        return showReference(fileName, image);
+        return pReference->showReference(fileName, image);
     };
     target.showPlace = [this](int nIndex, int nCount, bool bGiven) { pStatus->showPlace(nIndex, nCount, bGiven); };
     target.tellFailure = [this](const QString &fileName, const OpenFailure &failure, bool bQuietly) {
@@ -320,7 +313,7 @@ void zpvViewerWin::addFileMenuEntries(const QString &decoderPath)
     target.setOpening = [this](bool bOn) { setOpening(bOn); };
     auto *watch = new QAction(QStringLiteral("Watch for Changes"), this);
     watch->setObjectName(QStringLiteral("actionWatch_for_Changes"));
-    pOpener = new ImageOpener(decoderPath, filterPatterns(filters), std::move(target), recentMenu, watch, this);
+    pOpener = new ImageOpener(decoderPath, filterPatterns(openDialogFilters()), std::move(target), recentMenu, watch, this);
     pCancelOpen = new QAction(QStringLiteral("Cancel Open"), this);
     pCancelOpen->setObjectName(QStringLiteral("actionCancel_Open"));
     pCancelOpen->setEnabled(false);
@@ -367,122 +360,24 @@ bool zpvViewerWin::showPicture(const QString &fileName, DecodedImage &image, boo
     pStatus->clearNews();
     pStatus->showFile(fileName, pViewer->textureWidth(), pViewer->textureHeight(),
                       QString::fromStdString(strImageInfo).replace(QLatin1Char('\n'), QLatin1String(", ")));
-    showCompareSummary();
+    pReference->showSummary();
     renderBothPanes();
     return true;
 }
 
 void zpvViewerWin::openReference(const QString &fileName)
 {
-    pOpener->openReference(fileName);
+    pReference->openReference(fileName);
 }
 
 void zpvViewerWin::openReferenceNext(const QString &fileName, CompareMode mode)
 {
-    referenceMode = mode;
-    pOpener->openReferenceNext(fileName);
-}
-
-void zpvViewerWin::openReferenceDialogue()
-{
-    QStringList filters;
-    for (const char *filter : kOpenDialogFilters)
-        filters << tr(filter);
-    openReference(QFileDialog::getOpenFileName(this, tr("Open Reference"), QStringLiteral("/"),
-                                               filters.join(";;"), nullptr));
-}
-
-bool zpvViewerWin::showReference(const QString &fileName, DecodedImage &image)
-{
-    const PixelUpload &upload = image.upload();
-    if (!ui.Image8BWidget->makeCurrent()
-        || !pViewer->setReferenceImage(upload.width, upload.height, upload.pixels, upload.format, upload.type))
-        return false;
-    image = DecodedImage();
-    strReferenceName = QFileInfo(fileName).fileName();
-    if (referenceMode)
-        pViewer->setCompareMode(*referenceMode);
-    referenceMode.reset();
-    showCompareSummary();
-    renderBothPanes();
-    return true;
-}
-
-void zpvViewerWin::useShownPictureAsReference()
-{
-    if (!ui.Image8BWidget->makeCurrent() || !pViewer->useImageAsReference()) {
-        pStatus->say(QStringLiteral("There is no picture to take as the reference."));
-        return;
-    }
-    const QString shown = pOpener->shownFile();
-    strReferenceName = shown.isEmpty() ? QStringLiteral("the picture as it was") : QFileInfo(shown).fileName();
-    showCompareSummary();
-    renderBothPanes();
-}
-
-void zpvViewerWin::clearReference()
-{
-    if (ui.Image8BWidget->makeCurrent())
-        pViewer->clearReference();
-    strReferenceName.clear();
-    showCompareSummary();
-    renderBothPanes();
+    pReference->openReferenceNext(fileName, mode);
 }
 
 void zpvViewerWin::setCompareMode(CompareMode mode)
 {
-    if (!pViewer->hasReference()) {
-        pStatus->say(QLatin1String(kNoReference));
-        return;
-    }
-    pViewer->setCompareMode(mode);
-    showCompareSummary();
-    renderBothPanes();
-}
-
-void zpvViewerWin::showCompareFigures()
-{
-    std::vector<std::uint16_t> picture;
-    std::vector<std::uint16_t> reference;
-    if (!pViewer->hasReference()) {
-        pStatus->say(QLatin1String(kNoReference));
-        return;
-    }
-    if (!ui.Image8BWidget->makeCurrent() || !pViewer->readHalves(false, picture)
-        || !pViewer->readHalves(true, reference)) {
-        pStatus->say(QStringLiteral("The pictures could not be read back for their figures."));
-        return;
-    }
-    const CompareFigures figures =
-        compareFigures({pViewer->textureWidth(), pViewer->textureHeight(), picture.data()},
-                       {pViewer->referenceWidth(), pViewer->referenceHeight(), reference.data()},
-                       pRegion->region());
-    // The names in the title: the text is the report's, to the letter.
-    const QString shown = pOpener->shownFile().isEmpty() ? QStringLiteral("the picture")
-                                                         : QFileInfo(pOpener->shownFile()).fileName();
-    ReportDlg dialog(QStringLiteral("Compare Figures: %1 against %2").arg(shown, strReferenceName),
-                     QString::fromStdString(compareFiguresText(figures)), QStringLiteral("CompareFigures"),
-                     QStringLiteral("CopyFiguresBtn"), this);
-    dialog.exec();
-}
-
-void zpvViewerWin::showCompareSummary()
-{
-    const bool bReference = pViewer->hasReference();
-    pCompare->show(pViewer->compareMode(), bReference);
-    if (!bReference) {
-        pCompareSummary->clear();
-        return;
-    }
-    QString text = QStringLiteral("against %1: %2")
-                       .arg(strReferenceName, QLatin1String(compareModeName(pViewer->compareMode())));
-    if (pViewer->hasImage()
-        && (pViewer->referenceWidth() != pViewer->textureWidth()
-            || pViewer->referenceHeight() != pViewer->textureHeight()))
-        text += QStringLiteral(" (sizes differ: the reference is %1 x %2)")
-                    .arg(pViewer->referenceWidth())
-                    .arg(pViewer->referenceHeight());
-    pCompareSummary->setText(text);
+    pReference->setCompareMode(mode);
 }
 
 void zpvViewerWin::tellFailure(const QString &fileName, const OpenFailure &failure, bool bQuietly)

@@ -11,15 +11,14 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-class CompareMenu;
 class DevicePointer;
 class ImageOpener;
 class PixelInspector;
+class ReferenceComparison;
 class RegionSelection;
 class StatisticsWindow;
 class DisplayControlsMenu;
@@ -115,14 +114,6 @@ private:
     void addFileMenuEntries(const QString &decoderPath);
     bool showPicture(const QString &fileName, DecodedImage &image, bool bKeepView);
     void tellFailure(const QString &fileName, const OpenFailure &failure, bool bQuietly);
-    bool showReference(const QString &fileName, DecodedImage &image);
-    void openReferenceDialogue();
-    void useShownPictureAsReference();
-    void clearReference();
-    void showCompareFigures();
-    // Names the reference and the mode in the status bar, so that nobody
-    // judges a difference by mistake.
-    void showCompareSummary();
     void setOpening(bool bOpening);
 
     Ui::MainWindow ui;
@@ -132,16 +123,12 @@ private:
     // Names the display controls that are on, so that nobody judges a
     // transformed picture by mistake.
     QLabel *pControlsSummary = nullptr;
-    QLabel *pCompareSummary = nullptr;
-    CompareMenu *pCompare = nullptr;
-    QString strReferenceName;
-    // The mode the reference the command line gave is to be shown in.
-    std::optional<CompareMode> referenceMode;
     std::unique_ptr<FullScreenMode> pFullScreen;
     std::unique_ptr<StatusFacts> pStatus;
     std::unique_ptr<ViewNavigation> pNavigation;
     std::unique_ptr<RegionSelection> pRegion;
     // Null until View > Statistics... is first chosen.
+    ReferenceComparison *pReference = nullptr;
     StatisticsWindow *pStatistics = nullptr;
     ImageOpener *pOpener = nullptr;
     QAction *pCancelOpen = nullptr;
