@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """The random-input driver's own tests, on depth-30 X servers of their own:
-a seed gives the same actions every run, and a viewer that aborts on a key
-is caught, with the seed and the actions that led there.
+a seed gives the same actions every run, a viewer that aborts on a key
+is caught, with the seed and the actions that led there, and a leak report
+of the toolkit's Wayland clipboard alone is told from one with a leak of
+the viewer's.
 
   monkey_test.py VIEWER BROKEN_VIEWER DRIVER_OPTIONS...
 """
@@ -14,6 +16,9 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 VIEWER, BROKEN, TOOLS = sys.argv[1], sys.argv[2], sys.argv[3:]
+sys.dont_write_bytecode = True
+sys.path.insert(0, HERE)
+from monkey_viewer import only_wayland_clipboard_leak  # noqa: E402
 
 
 def drive(*arguments, viewer=VIEWER, environment=None):
@@ -34,6 +39,44 @@ def listed(seed, count):
     code, output = drive("--seed", str(seed), "--list", str(count))
     assert code == 0, output
     return output.splitlines()
+
+
+def leak_report(*stacks):
+    """A LeakSanitizer report of one indirect leak a stack, each stack a list
+    of (function, module) frames below the allocator's own."""
+    blocks = []
+    for stack in stacks:
+        lines = ["Indirect leak of 16 byte(s) in 1 object(s) allocated from:",
+                 "    #0 0x7f0000000001 in operator new(unsigned long) asan_new_delete.cpp:95"]
+        for number, (function, module) in enumerate(stack, 1):
+            lines.append("    #%d 0x7f00000000%02x %s (%s+0x10)" % (number, number, function, module)
+                         if module != "<unknown module>" else "    #%d 0x42c4910549434eff  (<unknown module>)" % number)
+        blocks.append("\n".join(lines))
+    return ("==1==ERROR: LeakSanitizer: detected memory leaks\n\n" + "\n\n".join(blocks)
+            + "\n\nSUMMARY: AddressSanitizer: 16 byte(s) leaked in 1 allocation(s).\n")
+
+
+CLIPBOARD = [("QClipboard::setText(QString const&, QClipboard::Mode)", "/lib/x86_64-linux-gnu/libQt6Gui.so.6")]
+MIME = [("QMimeData::QMimeData()", "/lib/x86_64-linux-gnu/libQt6Core.so.6")]
+VIEWER_FRAME = ("zpvViewer::setImage", "/build/bin/corvane")
+LOST = ("", "<unknown module>")
+
+
+class ClipboardLeakIsTold(unittest.TestCase):
+    def test_only_the_toolkits_kept_copy_passes_and_any_stack_of_ours_fails(self):
+        cases = [
+            ("the kept copy alone", leak_report(CLIPBOARD, MIME), True),
+            # A frame read after the unwinder lost its way names nothing.
+            ("the kept copy, a lost unwind landing in the viewer", leak_report(CLIPBOARD, MIME + [LOST, VIEWER_FRAME]),
+             True),
+            ("a leak of the viewer's beside it", leak_report(CLIPBOARD, [VIEWER_FRAME]), False),
+            ("the viewer's frame before the unwind is lost", leak_report(CLIPBOARD, [VIEWER_FRAME, LOST]), False),
+            ("no clipboard at all", leak_report(MIME), False),
+            ("no report", "frame 1 2 Image10BWidget\n", False),
+        ]
+        for name, report, verdict in cases:
+            with self.subTest(name):
+                self.assertEqual(only_wayland_clipboard_leak(report), verdict)
 
 
 class SameSeedSameActions(unittest.TestCase):

@@ -25,6 +25,11 @@ def only_wayland_clipboard_leak(log_text):
         if "leak of" not in block:
             continue
         frames = [line for line in block.splitlines()[1:] if line.strip().startswith("#")][1:]
+        # The fast unwinder loses its way in the toolkit's frameless code:
+        # past a frame of no module, what it reads is the stack's data taken
+        # for return addresses, which can point anywhere, into the viewer too.
+        lost = next((i for i, frame in enumerate(frames) if "<unknown module>" in frame), len(frames))
+        frames = frames[:lost + 1]
         if not frames or not all("libQt6Core.so" in frame or "libQt6Gui.so" in frame or "<unknown module>" in frame
                                  for frame in frames):
             return False
