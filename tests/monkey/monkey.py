@@ -177,11 +177,7 @@ class Run:
 
     def finish_viewer(self, how):
         """Closes the viewer as a user does and expects a clean exit."""
-        self.seat.release_all()
-        self.seat.dismiss_popups()
-        for _ in range(3):
-            self.seat.key("Esc")
-            time.sleep(0.05)
+        self.close_dialogs(0.05)
         self.seat.close()
         if not self.viewer.wait(20):
             # Where the seat finds the window on a screenshot it may have
@@ -191,6 +187,20 @@ class Run:
             if not self.viewer.wait(40):
                 raise Fault("the viewer did not exit within 60 s of %s" % how)
         self.after_exit()
+
+    def close_dialogs(self, gap):
+        """Menus and dialogs closed by Esc, as a user closes them. Typing can
+        leave a dialog behind a stack of others: a path that does not exist,
+        entered, leaves the open dialog with its completer and a box saying
+        so, each taking an Esc of its own. An X server lists the windows
+        left; on weston the seat sees only pixels, so there it presses Esc
+        more often, and slowly enough for a slow viewer to close each one;
+        Esc in the main window does nothing that the check minds."""
+        self.seat.release_all()
+        self.seat.dismiss_popups()
+        for _ in range(6 if self.wayland else 3):
+            self.seat.key("Esc")
+            time.sleep(0.25 if self.wayland else gap)
 
     def after_exit(self):
         """A viewer that has gone: a clean exit starts a new one, anything else is a fault."""
@@ -332,11 +342,7 @@ class Run:
             raise Fault("%d open descriptors, over the bound of %d" % (descriptors, self.options.max_descriptors))
         if decoders > self.options.max_decoders:
             raise Fault("%d decoder processes, over the bound of %d" % (decoders, self.options.max_decoders))
-        self.seat.release_all()
-        self.seat.dismiss_popups()
-        for _ in range(3):
-            self.seat.key("Esc")
-            time.sleep(0.1)
+        self.close_dialogs(0.1)
         self.seat.focus_top()
         self.await_still_window()
         self.viewer.poll_log()
