@@ -56,6 +56,12 @@ start_compositors
 # a real display or wait for a person.
 unset DISPLAY WAYLAND_DISPLAY
 export LIBGL_ALWAYS_SOFTWARE=1
+# Nor on a session bus. With no address the bus library forks to start a bus
+# for the toolkit's accessibility and menus, from a process with threads;
+# under the sanitizers the forked copy can hang for good on a lock another
+# thread held as it forked, and the program with it. An address that names
+# no bus fails at once.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/corvane-tests-have-no-session-bus
 
 ctest --test-dir "${CORVANE_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" --timeout 1200 \
   ${ctest_selection[@]+"${ctest_selection[@]}"}
