@@ -147,18 +147,19 @@ bool convertIntoResult(const RgbaHalfRows &rows, std::size_t first, std::size_t 
     const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
     const std::uint64_t mapBegin = begin / page * page;
     const std::size_t mapBytes = static_cast<std::size_t>(begin - mapBegin + count * rowBytes);
+    const auto convertInto = [&](Half *out) {
+        for (std::size_t r = 0; r < count; ++r)
+            rows.convertRow(static_cast<int>(first + r), out + r * rowHalves);
+    };
     void *mapped = mmap(nullptr, mapBytes, PROT_READ | PROT_WRITE, MAP_SHARED, kResultDescriptor,
                         static_cast<off_t>(mapBegin));
     if (mapped != MAP_FAILED) {
-        auto *out = reinterpret_cast<Half *>(static_cast<char *>(mapped) + (begin - mapBegin));
-        for (std::size_t r = 0; r < count; ++r)
-            rows.convertRow(static_cast<int>(first + r), out + r * rowHalves);
+        convertInto(reinterpret_cast<Half *>(static_cast<char *>(mapped) + (begin - mapBegin)));
         munmap(mapped, mapBytes);
         return true;
     }
     aside.resize(rowHalves * count);
-    for (std::size_t r = 0; r < count; ++r)
-        rows.convertRow(static_cast<int>(first + r), aside.data() + r * rowHalves);
+    convertInto(aside.data());
     return writeAllAt(kResultDescriptor, aside.data(), count * rowBytes, begin);
 }
 
