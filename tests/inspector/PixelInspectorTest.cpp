@@ -567,7 +567,9 @@ TEST_F(PixelInspection, PaneLevelsOfTheTestImageAtZoomOne)
     // Without waiting: the dialog runs its own loop inside the click.
     xdotoolWithoutWaiting(moveTo(menu, item) << "click" << "1");
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch.seen(); }, 10000));
-    EXPECT_EQ(QApplication::clipboard()->text(), report);
+    // On Wayland the copy reaches the clipboard through the compositor.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() == report; }, 5000))
+        << QApplication::clipboard()->text().toStdString();
 
     const QRegularExpression pane("(left|right) pane, (\\d+)-bit, (\\d+) picture pixels read\n"
                                   "red (\\d+) codes.*\ngreen (\\d+) codes, (\\d+) to (\\d+)\n");

@@ -281,7 +281,9 @@ TEST_F(Compare, FiguresOfThePairAreShownAndCopied)
     ASSERT_NO_FATAL_FAILURE(trigger("actionCompare_Figures"));
     ASSERT_TRUE(watch.seen());
     if (copy) {
-        EXPECT_EQ(QApplication::clipboard()->text(), shown);
+        // On Wayland the copy reaches the clipboard through the compositor.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() == shown; }, 5000))
+            << QApplication::clipboard()->text().toStdString();
     }
     const QStringList lines = shown.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 7) << shown.toStdString();
