@@ -13,5 +13,7 @@ void noteFrameTimes(zpvGLWidget *pane, const zpvViewer *viewer);
 
 // With the same variable, notes that start-up has reached `stage`, as
 //   stage <CLOCK_MONOTONIC nanoseconds> <stage>
-// so that the time before the first frame can be told apart.
+// so that the time before the first frame can be told apart; an open notes
+// its own stages too (the size noted, its storage made, the decoder's end,
+// the picture taken).
 void noteStartupStage(const char *stage);

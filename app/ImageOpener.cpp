@@ -2,6 +2,7 @@
 
 #include "BackgroundOpen.h"
 #include "FileWatch.h"
+#include "FrameTimes.h"
 #include "RecentFiles.h"
 #include "UnreadableReason.h"
 #include "ViewerSettings.h"
@@ -28,7 +29,9 @@ ImageOpener::ImageOpener(const QString &decoderPath, const QStringList &folderPa
     // Storage for the picture is made while the decoder works: fresh storage
     // can cost more than the decode, and then it costs only the difference.
     pOpen->onSizeNoted([this](int nWidth, int nHeight) {
+        noteStartupStage("noted");
         display.prepareStorage(nWidth, nHeight, current.origin == Origin::Reference);
+        noteStartupStage("storage");
     });
     // The picture is then whole one band's upload after the decoder ends.
     pOpen->onBand([this](const PixelBand &band) {
@@ -107,6 +110,7 @@ void ImageOpener::begin(const QString &fileName, Origin origin, std::unique_ptr<
 
 void ImageOpener::ended(DecodeOutcome outcome, DecodedImage &image)
 {
+    noteStartupStage("decoded");
     const Open open = current;
     bOpening = false;
     display.setOpening(false);
@@ -126,6 +130,7 @@ void ImageOpener::ended(DecodeOutcome outcome, DecodedImage &image)
     } else if (outcome == DecodeOutcome::Loaded) {
         const bool bReload = open.origin == Origin::Reload || open.origin == Origin::Watched;
         if (display.showPicture(open.file, image, bReload && open.file == strShown)) {
+            noteStartupStage("taken");
             shown(open);
             afterOpen();
             return;

@@ -60,6 +60,7 @@ int main(int argc, char *argv[])
         WarmDecoder ahead(decoderProgramPath());
         DecodeOutcome failure = DecodeOutcome::Unavailable;
         started = ahead.start(options.files.first(), failure);
+        noteStartupStage("decoding");
     }
     // A script's export waits for nobody: no box stops it.
     zpvViewerWin window(decoderProgramPath(), nullptr, options.exportPanes.isEmpty());
