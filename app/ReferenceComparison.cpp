@@ -61,7 +61,7 @@ bool ReferenceComparison::showReference(const QString &fileName, DecodedImage &i
     if (!parts.contextPane->makeCurrent()
         || !parts.viewer->setReferenceImage(upload.width, upload.height, upload.pixels, upload.format, upload.type))
         return false;
-    image = DecodedImage();
+    image.releaseInBackground();
     strReferenceName = QFileInfo(fileName).fileName();
     if (referenceMode)
         parts.viewer->setCompareMode(*referenceMode);

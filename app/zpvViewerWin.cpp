@@ -355,8 +355,8 @@ bool zpvViewerWin::showPicture(const QString &fileName, DecodedImage &image, boo
     else if (eStartZoom == StartZoom::One)
         pViewer->setZoom(1.0f);
     strImageInfo = imageInfoText(static_cast<int>(image.shownFormat()), static_cast<int>(image.shownType()));
-    // The texture has its own copy: the decoder's pages go before drawing.
-    image = DecodedImage();
+    // The texture has its own copy: the decoder's pages go while the panes draw.
+    image.releaseInBackground();
     pStatus->clearNews();
     pStatus->showFile(fileName, pViewer->textureWidth(), pViewer->textureHeight(),
                       QString::fromStdString(strImageInfo).replace(QLatin1Char('\n'), QLatin1String(", ")));

@@ -411,6 +411,9 @@ int measure(const QString &file, const QString &otherFile, int runs)
         std::printf("    the file did not open\n");
         return 1;
     }
+    // At rest: the decoder's pages go on a thread of their own once the
+    // texture has the picture, and may still be going as the panes draw.
+    pause(kPauseMs);
     const double frameMiB = residentMiB();
     const double peakMiB = peakSelfMiB();
     std::printf("    first open in this process            %9.1f ms\n", firstMs);

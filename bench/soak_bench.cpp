@@ -190,6 +190,8 @@ int main(int argc, char **argv)
         dropFile(&window, file.path);
         pause(5);
         if (open % kReportEvery == 0) {
+            // The viewer at rest: a picture's decoded pages go after it is shown.
+            pause(100);
             samples.push_back(sampleAfter(open));
             print(samples.back(), window.viewer()->imagesTaken(), boxWatcher.seen().size(), clock.elapsed() / 1000.0);
         }

@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -226,6 +227,21 @@ DecodedImage &DecodedImage::operator=(DecodedImage &&other) noexcept
         shownType_ = other.shownType_;
     }
     return *this;
+}
+
+void DecodedImage::releaseInBackground()
+{
+    if (!mapping_)
+        return;
+    void *const mapping = std::exchange(mapping_, nullptr);
+    const std::size_t bytes = std::exchange(mappedBytes_, 0);
+    upload_ = PixelUpload{};
+    try {
+        std::thread([mapping, bytes] { munmap(mapping, bytes); }).detach();
+    } catch (const std::system_error &) {
+        // No thread to be had: the pages go here, as they would have.
+        munmap(mapping, bytes);
+    }
 }
 
 void DecodedImage::release()

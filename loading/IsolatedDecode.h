@@ -53,6 +53,12 @@ public:
     unsigned shownFormat() const { return shownFormat_; }
     unsigned shownType() const { return shownType_; }
 
+    // Lets the pixels go now, as going would, but on a thread of its own:
+    // the last mapping of a memory file frees its pages, about 20 ms for a
+    // 4096 x 4096 picture, which whoever has taken the pixels need not wait
+    // for.
+    void releaseInBackground();
+
 private:
     friend class DecodedImageAdoption;
     void release();
