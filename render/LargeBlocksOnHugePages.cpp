@@ -44,7 +44,13 @@ extern "C" int posix_memalign(void **block, std::size_t alignment, std::size_t b
     // The checks posix_memalign makes and aligned_alloc does not.
     if (alignment < sizeof(void *) || (alignment & (alignment - 1)) != 0)
         return EINVAL;
-    void *const made = std::aligned_alloc(alignment, bytes);
+    // aligned_alloc takes only whole multiples of the alignment, which
+    // posix_memalign's callers need not ask for (a 1008-byte block aligned to
+    // 1 KiB, say): the block is rounded up to one.
+    const std::size_t whole = (bytes + alignment - 1) & ~(alignment - 1);
+    if (whole < bytes)
+        return ENOMEM;
+    void *const made = std::aligned_alloc(alignment, whole);
     if (!made)
         return ENOMEM;
     if (bytes >= kAdvisedFromBytes)

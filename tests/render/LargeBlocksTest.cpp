@@ -82,12 +82,16 @@ TEST(LargeBlocks, KeepTheAlignedAllocationsContract)
     const Case cases[] = {
         {sizeof(void *), 1, 0},
         {64, 1000, 0},
+        // Not a multiple of the alignment, as some callers ask.
+        {1024, 1008, 0},
         {4096, std::size_t(40) << 20, 0},
         {std::size_t(2) << 20, std::size_t(64) << 20, 0},
         {64, 0, 0},
         {0, 64, EINVAL},
         {sizeof(void *) / 2, 64, EINVAL},
         {24, 64, EINVAL},
+        // Rounded up to the alignment, past the largest size.
+        {4096, SIZE_MAX - 10, ENOMEM},
 #ifndef __SANITIZE_ADDRESS__
         // The address sanitizer stops the program at such a request instead.
         {64, SIZE_MAX - 4096, ENOMEM},
