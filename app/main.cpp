@@ -41,6 +41,15 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "corvane: %s\n", problem.toLocal8Bit().constData());
         return 2;
     }
+    // The file's decode starts before the toolkit, the window and GL are set
+    // up, and runs beside them on another core.
+    std::unique_ptr<RunningDecode> started;
+    if (!options.files.isEmpty()) {
+        WarmDecoder ahead(decoderProgramPath());
+        DecodeOutcome failure = DecodeOutcome::Unavailable;
+        started = ahead.start(options.files.first(), failure);
+        noteStartupStage("decoding");
+    }
     // Run by the toolkit's constructor as soon as its display connection is
     // open: the window system starts readying its driver there, beside the
     // rest of the toolkit's own start.
@@ -53,15 +62,6 @@ int main(int argc, char *argv[])
     // Ties the window to its desktop entry where the window system asks for
     // an application id (Wayland) rather than a window class.
     QGuiApplication::setDesktopFileName(QStringLiteral(CORVANE_APP_ID));
-    // The file's decode starts before the window and GL are set up, and runs
-    // beside them on another core.
-    std::unique_ptr<RunningDecode> started;
-    if (!options.files.isEmpty()) {
-        WarmDecoder ahead(decoderProgramPath());
-        DecodeOutcome failure = DecodeOutcome::Unavailable;
-        started = ahead.start(options.files.first(), failure);
-        noteStartupStage("decoding");
-    }
     // A script's export waits for nobody: no box stops it.
     zpvViewerWin window(decoderProgramPath(), nullptr, options.exportPanes.isEmpty());
     noteStartupStage("window");
