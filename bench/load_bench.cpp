@@ -24,9 +24,13 @@
 // and nsxiv showing the same file, each timed to its last change on the
 // screen by a watcher that compares the screen every 5 ms (ScreenWatch).
 //
+// First it prints what memory no program has touched costs this machine
+// (FreshMemoryCost.h): on a virtual machine it can hold several stages.
+//
 // Runs on a real X server (.ci/run-bench.sh starts one); prints everything,
 // asserts nothing, and ends with the goal tables.
 #include "DropFile.h"
+#include "FreshMemoryCost.h"
 #include "ImageLoader.h"
 #include "IsolatedDecode.h"
 #include "ModalBoxWatcher.h"
@@ -821,6 +825,9 @@ int main(int argc, char **argv)
     const QDir dir(kept.isEmpty() ? scratch.path() : kept);
     if (!scratch.isValid() || !dir.mkpath("."))
         return 1;
+    const FreshMemoryCost fresh = measureFreshMemoryCost();
+    std::printf("Memory no program has touched: %.3f ms/MiB to touch first, %.3f ms/MiB again\n",
+                fresh.firstMsPerMiB, fresh.againMsPerMiB);
     std::printf("Generating the files (%d x %d, gradients with noise)\n", kLargeSide, kLargeSide);
     const QString jpeg = saveTimed([] { return rgb8Picture(kLargeSide, kLargeSide); }, dir.filePath("rgb8-4096.jpg"),
                                    "JPG", 90);
