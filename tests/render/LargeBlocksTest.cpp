@@ -161,7 +161,10 @@ TEST(LargeBlocks, TheSoftwareDriversPictureStorageIsAdvised)
     EXPECT_EQ(advisedLarge(), before + 1);
     viewer.dropPreparedStorage();
     glFinish();
+#ifndef __SANITIZE_ADDRESS__
+    // The address sanitizer holds freed blocks back a while, on purpose.
     EXPECT_EQ(advisedLarge(), before) << "the block goes with the storage";
+#endif
 }
 
 } // namespace
