@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <system_error>
@@ -142,6 +143,17 @@ bool sameLimits(const DecodeLimits &a, const DecodeLimits &b)
     return a.timeSeconds == b.timeSeconds && a.memoryMiB == b.memoryMiB && a.largestSide == b.largestSide;
 }
 
+// Maps the pages of `mapping` from `offset` on into the page tables, as
+// MAP_POPULATE would have; a kernel without the advice leaves them to be
+// faulted in.
+void populateFrom(void *mapping, std::size_t bytes, std::uint64_t offset)
+{
+    const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    const std::uint64_t first = offset / page * page;
+    if (first < bytes)
+        madvise(static_cast<char *>(mapping) + first, bytes - first, MADV_POPULATE_READ);
+}
+
 } // namespace
 
 // Nothing is mapped before the header and the file's size have passed: a
@@ -151,7 +163,7 @@ bool sameLimits(const DecodeLimits &a, const DecodeLimits &b)
 class DecodedImageAdoption {
 public:
     static DecodeOutcome adopt(int resultFd, const DecodeLimits &limits, DecodedImage &image,
-                               const ShowableCheck &canShow, const SizeNote &seen)
+                               const ShowableCheck &canShow, const SizeNote &seen, int rowsTaken)
     {
         DecodedHeader header{};
         SizeNote note{};
@@ -180,12 +192,18 @@ public:
             return DecodeOutcome::Unavailable;
         if (canShow && !canShow(ImageShape{header.width, header.height, header.format, header.type}))
             return DecodeOutcome::Refused;
-        // Mapped in one go: faulting in a large image page by page during
-        // the upload costs more than populating the page tables up front.
+        // The pages the upload will read are mapped in one go: faulting in a
+        // large image page by page during the upload costs more than
+        // populating the page tables up front. The rows taken as bands are
+        // not read again, and populating them cost a 4096 x 4096 picture's
+        // open 12 ms.
+        const int taken = std::clamp(rowsTaken, 0, static_cast<int>(header.height));
         DecodedImage candidate;
-        void *mapped = mmap(nullptr, fileBytes, PROT_READ, MAP_SHARED | MAP_POPULATE, resultFd, 0);
+        void *mapped = mmap(nullptr, fileBytes, PROT_READ, MAP_SHARED | (taken == 0 ? MAP_POPULATE : 0), resultFd, 0);
         if (mapped == MAP_FAILED)
             return DecodeOutcome::Unavailable;
+        if (taken > 0)
+            populateFrom(mapped, fileBytes, kPixelOffset + bytes / std::uint64_t(header.height) * std::uint64_t(taken));
         candidate.mapping_ = mapped;
         candidate.mappedBytes_ = fileBytes;
         candidate.upload_.width = header.width;
@@ -201,9 +219,9 @@ public:
 };
 
 DecodeOutcome adoptDecodedImage(int resultFd, const DecodeLimits &limits, DecodedImage &image,
-                                const ShowableCheck &canShow, const SizeNote &seen)
+                                const ShowableCheck &canShow, const SizeNote &seen, int rowsTaken)
 {
-    return DecodedImageAdoption::adopt(resultFd, limits, image, canShow, seen);
+    return DecodedImageAdoption::adopt(resultFd, limits, image, canShow, seen, rowsTaken);
 }
 
 DecodedImage::~DecodedImage()
@@ -474,13 +492,14 @@ DecodeOutcome RunningDecode::finish(DecodedImage &image, const ShowableCheck &ca
         stop();
     // The bands are uploaded; and a file mapped shared, even to read, could
     // not be sealed against writing.
+    const int rowsTaken = bands_ ? bands_->handed() : 0;
     bands_.reset();
     const DecodeOutcome outcome = stopped_ ? DecodeOutcome::TimedOut : outcomeOfStatus(status_);
     if (outcome == DecodeOutcome::Refused)
         offerRefusedSize(canShow);
     if (outcome != DecodeOutcome::Loaded)
         return outcome;
-    return adoptDecodedImage(process_->result.get(), process_->limits, image, canShow, noted_);
+    return adoptDecodedImage(process_->result.get(), process_->limits, image, canShow, noted_, rowsTaken);
 }
 
 bool RunningDecode::notedSize(int &width, int &height)

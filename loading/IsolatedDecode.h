@@ -130,9 +130,10 @@ private:
 // process holds. A size the decoder noted ahead, in the file or as `seen`
 // by the caller earlier, must be the header's. Only a sound result the
 // caller's `canShow` (if given) accepts changes `image`: Loaded, else
-// Unavailable or Refused.
+// Unavailable or Refused. `rowsTaken`: the rows from the top the caller has
+// already taken as bands, whose pages it will not read again.
 DecodeOutcome adoptDecodedImage(int resultFd, const DecodeLimits &limits, DecodedImage &image,
-                                const ShowableCheck &canShow = {}, const SizeNote &seen = {});
+                                const ShowableCheck &canShow = {}, const SizeNote &seen = {}, int rowsTaken = 0);
 
 // A decode under way in a decoder process of its own. Going, it stops the
 // decoder if it is still at work.

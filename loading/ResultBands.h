@@ -31,6 +31,8 @@ public:
     // The rows noted ready since the last band; false while there are none.
     // The pixels stay mapped while this object lives.
     bool next(PixelBand &band);
+    // How many rows from the top the bands so far have handed out.
+    int handed() const { return handed_; }
 
 private:
     bool mapped();
