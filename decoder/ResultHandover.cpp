@@ -199,7 +199,11 @@ bool handOverResult(const HandOverImage &image, WorkerPool &pool)
     const int fd = kResultDescriptor;
     const RgbaHalfRows &rows = image.rows;
     const std::size_t rowBytes = std::size_t(rows.width()) * 4 * sizeof(Half);
-    const std::size_t rowsPerPiece = std::max<std::size_t>(1, kWindowBytes / rowBytes);
+    // A window's rows at most, and a share for every thread at least: a
+    // 512 x 512 picture is one window, which one thread alone converted.
+    const std::size_t rowsPerWindow = std::max<std::size_t>(1, kWindowBytes / rowBytes);
+    const std::size_t rowsPerThread = (std::size_t(rows.height()) + pool.threads() - 1) / pool.threads();
+    const std::size_t rowsPerPiece = std::max<std::size_t>(1, std::min(rowsPerWindow, rowsPerThread));
     const std::size_t pieces = (std::size_t(rows.height()) + rowsPerPiece - 1) / rowsPerPiece;
     // The file gets its whole length first: a mapped page past its end could
     // not be written.
