@@ -202,6 +202,17 @@ class Run:
             self.seat.key("Esc")
             time.sleep(0.25 if self.wayland else gap)
 
+    def close_dialogs_elsewhere(self):
+        """On weston, a click on the main window gives it the keyboard while
+        a dialog it opened is still up, and every Esc then goes to the window
+        the dialog blocks; the dialog stays, over the corner the resize drags.
+        Weston's window switcher (Super+Tab) gives the keyboard to the next
+        window, then Esc goes on; twice, for a dialog over a dialog."""
+        for _ in range(2):
+            self.seat.key("Meta+Tab")
+            time.sleep(0.25)
+            self.close_dialogs(0.1)
+
     def after_exit(self):
         """A viewer that has gone: a clean exit starts a new one, anything else is a fault."""
         self.viewer.close_log()
@@ -356,6 +367,11 @@ class Run:
             # A popup menu that Esc did not reach takes weston's resize
             # click to close itself; the second drag resizes.
             self.note("#   no frame after the first resize drag; once more")
+            frames, started = self.viewer.frames, time.monotonic()
+            self.seat.resize(fw, fh)
+        if self.wayland and not self.viewer.await_frame(frames, self.options.answer_seconds):
+            self.note("#   no frame after the second; the dialogs once more, through weston's switcher")
+            self.close_dialogs_elsewhere()
             frames, started = self.viewer.frames, time.monotonic()
             self.seat.resize(fw, fh)
         if not self.viewer.await_frame(frames, self.options.answer_seconds):
