@@ -43,9 +43,10 @@ int main(int argc, char *argv[])
     }
     // The file's decode starts before the toolkit, the window and GL are set
     // up, and runs beside them on another core.
+    const QString decoderPath = decoderProgramPath();
     std::unique_ptr<RunningDecode> started;
     if (!options.files.isEmpty()) {
-        WarmDecoder ahead(decoderProgramPath());
+        WarmDecoder ahead(decoderPath);
         DecodeOutcome failure = DecodeOutcome::Unavailable;
         started = ahead.start(options.files.first(), failure);
         noteStartupStage("decoding");
@@ -63,7 +64,7 @@ int main(int argc, char *argv[])
     // an application id (Wayland) rather than a window class.
     QGuiApplication::setDesktopFileName(QStringLiteral(CORVANE_APP_ID));
     // A script's export waits for nobody: no box stops it.
-    zpvViewerWin window(decoderProgramPath(), nullptr, options.exportPanes.isEmpty());
+    zpvViewerWin window(decoderPath, nullptr, options.exportPanes.isEmpty());
     noteStartupStage("window");
     window.setStartZoom(options.zoom);
     if (options.fullScreen)
