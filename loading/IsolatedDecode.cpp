@@ -144,8 +144,8 @@ bool sameLimits(const DecodeLimits &a, const DecodeLimits &b)
 }
 
 // Maps the pages of `mapping` from `offset` on into the page tables, as
-// MAP_POPULATE would have; a kernel without the advice leaves them to be
-// faulted in.
+// MAP_POPULATE does for a whole mapping; a kernel without the advice (before
+// Linux 5.14) leaves them to be faulted in.
 void populateFrom(void *mapping, std::size_t bytes, std::uint64_t offset)
 {
     const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
@@ -199,11 +199,10 @@ public:
         // open 12 ms.
         const int taken = std::clamp(rowsTaken, 0, static_cast<int>(header.height));
         DecodedImage candidate;
-        void *mapped = mmap(nullptr, fileBytes, PROT_READ, MAP_SHARED | (taken == 0 ? MAP_POPULATE : 0), resultFd, 0);
+        void *mapped = mmap(nullptr, fileBytes, PROT_READ, MAP_SHARED, resultFd, 0);
         if (mapped == MAP_FAILED)
             return DecodeOutcome::Unavailable;
-        if (taken > 0)
-            populateFrom(mapped, fileBytes, kPixelOffset + bytes / std::uint64_t(header.height) * std::uint64_t(taken));
+        populateFrom(mapped, fileBytes, kPixelOffset + bytes / std::uint64_t(header.height) * std::uint64_t(taken));
         candidate.mapping_ = mapped;
         candidate.mappedBytes_ = fileBytes;
         candidate.upload_.width = header.width;
@@ -251,14 +250,12 @@ void DecodedImage::releaseInBackground()
 {
     if (!mapping_)
         return;
-    void *const mapping = std::exchange(mapping_, nullptr);
-    const std::size_t bytes = std::exchange(mappedBytes_, 0);
-    upload_ = PixelUpload{};
+    DecodedImage gone(std::move(*this));
     try {
-        std::thread([mapping, bytes] { munmap(mapping, bytes); }).detach();
+        std::thread([gone = std::move(gone)]() mutable { gone.release(); }).detach();
     } catch (const std::system_error &) {
-        // No thread to be had: the pages go here, as they would have.
-        munmap(mapping, bytes);
+        // No thread to be had: the pages go here, with the function that
+        // held them for it.
     }
 }
 
