@@ -181,8 +181,12 @@ class Run:
         self.seat.close()
         if not self.viewer.wait(20):
             # Where the seat finds the window on a screenshot it may have
-            # missed the close button; File > Exit as well, then.
-            self.note("# no exit 20 s after the close; File > Exit")
+            # missed the close button; File > Exit as well, then. A box that
+            # came up after the Esc presses (an open's refusal, late on a slow
+            # machine) blocks the main window and drops its close, and would
+            # take File > Exit's Return for its own button: closed first.
+            self.note("# no exit 20 s after the close; dialogs closed again, then File > Exit")
+            self.close_dialogs(0.25)
             self.perform(("exit",))
             if not self.viewer.wait(40):
                 raise Fault("the viewer did not exit within 60 s of %s" % how)
@@ -199,6 +203,8 @@ class Run:
         self.seat.release_all()
         self.seat.dismiss_popups()
         for _ in range(6 if self.wayland else 3):
+            # A window manager gives the keyboard to a box that came up since.
+            self.seat.focus_top()
             self.seat.key("Esc")
             time.sleep(0.25 if self.wayland else gap)
 
